@@ -1,0 +1,64 @@
+// The 1 MB real-mode address space: conventional RAM, the VGA window routed to
+// the adapter, the video ROM and the system ROM. Nothing outside this space is
+// ever reached, whatever address a program computes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/far_ptr.h"
+
+namespace platform {
+
+// Memory map of the PC.
+inline constexpr uint32_t kConventionalEnd = 0xA0000;  // 640 KB of RAM below
+inline constexpr uint32_t kVideoWindowStart = 0xA0000;
+inline constexpr uint32_t kVideoWindowEnd = 0xC0000;
+inline constexpr uint32_t kVideoRomStart = 0xC0000;
+inline constexpr uint32_t kVideoRomEnd = 0xC8000;
+inline constexpr uint32_t kSystemRomStart = 0xF0000;
+
+inline constexpr bool IsVideoWindow(uint32_t linear) {
+  return linear >= kVideoWindowStart && linear < kVideoWindowEnd;
+}
+
+// The adapter's side of A0000h-BFFFFh. The adapter decides which part of the
+// window it answers (its memory map select) and what a store does there.
+struct VideoMemoryPort {
+  void* device = nullptr;
+  uint8_t (*read)(void* device, uint32_t linear) = nullptr;
+  void (*write)(void* device, uint32_t linear, uint8_t value) = nullptr;
+  // Optional fast paths for REP STOSB-style fills; each byte must behave as `write`.
+  void (*fill)(void* device, uint32_t linear, uint32_t count, uint8_t value) = nullptr;
+};
+
+class AddressSpace {
+ public:
+  AddressSpace();
+
+  void ConnectVideo(const VideoMemoryPort& port) { video_ = port; }
+
+  // Plain bus cycles: RAM, ROM, the adapter, or open bus (FFh) where nothing answers.
+  uint8_t Read(uint32_t linear);
+  void Write(uint32_t linear, uint8_t value);
+  // A run of stores of one byte at linear .. linear+count-1 (no 64 KB wrap inside).
+  void Fill(uint32_t linear, uint32_t count, uint8_t value);
+
+  // Side-effect-free view for tests and captures: RAM and ROM only (the adapter
+  // is inspected through its own peek functions).
+  uint8_t Peek(uint32_t linear) const { return bytes_[linear & (kAddressSpaceSize - 1)]; }
+
+  // ROM contents are put in place by the BIOS at start-up; programs cannot write them.
+  void LoadRom(uint32_t linear, std::span<const uint8_t> data);
+
+  // A host view of conventional RAM for bulk program buffers; empty when the range
+  // leaves conventional memory or wraps around the end of its segment.
+  std::span<uint8_t> ConventionalSpan(FarPtr start, uint32_t size);
+
+ private:
+  std::vector<uint8_t> bytes_;
+  VideoMemoryPort video_;
+};
+
+}  // namespace platform

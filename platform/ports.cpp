@@ -1,0 +1,27 @@
+#include "platform/ports.h"
+
+namespace platform {
+
+PortBus::PortBus() : route_(0x10000, 0), devices_(1) {}
+
+void PortBus::Map(uint16_t first, uint16_t last, const PortDevice& device) {
+  devices_.push_back(device);
+  const auto index = static_cast<uint8_t>(devices_.size() - 1);
+  for (uint32_t p = first; p <= last; ++p) route_[p] = index;
+}
+
+void PortBus::Unmap(uint16_t first, uint16_t last) {
+  for (uint32_t p = first; p <= last; ++p) route_[p] = 0;
+}
+
+uint8_t PortBus::Read(uint16_t port) const {
+  const PortDevice& d = devices_[route_[port]];
+  return d.read ? d.read(d.device, port) : 0xFF;
+}
+
+void PortBus::Write(uint16_t port, uint8_t value) const {
+  const PortDevice& d = devices_[route_[port]];
+  if (d.write) d.write(d.device, port, value);
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// The I/O port space: each port is routed to at most one device. Ports no
+// device claims read FFh and ignore writes, as on an ISA bus.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+struct PortDevice {
+  void* device = nullptr;
+  uint8_t (*read)(void* device, uint16_t port) = nullptr;
+  void (*write)(void* device, uint16_t port, uint8_t value) = nullptr;
+};
+
+class PortBus {
+ public:
+  PortBus();
+
+  // Routes ports first..last (inclusive) to the device.
+  void Map(uint16_t first, uint16_t last, const PortDevice& device);
+  void Unmap(uint16_t first, uint16_t last);
+
+  uint8_t Read(uint16_t port) const;
+  void Write(uint16_t port, uint8_t value) const;
+
+ private:
+  std::vector<uint8_t> route_;  // port -> index into devices_, 0 = nothing there
+  std::vector<PortDevice> devices_;
+};
+
+}  // namespace platform

@@ -3,7 +3,6 @@
 #include "platform/cpu.h"
 #include "platform/machine.h"
 #include "platform/pic.h"
-#include "platform/pit.h"
 
 namespace platform::bios {
 namespace {
@@ -24,8 +23,11 @@ void WriteDword(AddressSpace& mem, uint32_t at, uint32_t v) {
 }  // namespace
 
 uint32_t TicksAtTimeOfDay(const TimeOfDay& t) {
-  // hundredths * 1193182 / (100 * 65536), exact in 64 bits.
-  const auto ticks = static_cast<uint64_t>(HundredthsSinceMidnight(t)) * kPitHz / (100 * 65536);
+  // The day's share of the BIOS's 1800B0h ticks, so that the last moment before
+  // midnight stays below the roll-over (the true rate gives 2.6 ticks more a day).
+  constexpr uint64_t kHundredthsPerDay = 24ULL * 60 * 60 * 100;
+  const auto ticks =
+      static_cast<uint64_t>(HundredthsSinceMidnight(t)) * kTicksPerDay / kHundredthsPerDay;
   return static_cast<uint32_t>(ticks % kTicksPerDay);
 }
 

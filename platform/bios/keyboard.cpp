@@ -110,7 +110,7 @@ bool Keyboard::buffer_empty() const {
 // --- the controller --------------------------------------------------------
 
 uint8_t Keyboard::ReadPort(uint16_t port) {
-  if (port == kStatusPort) return static_cast<uint8_t>(kStatusIdle | (output_full_ ? 1 : 0));
+  if (port == kStatusPort) return static_cast<uint8_t>(kStatusIdle | (output_full_ ? kStatusOutputFull : 0));
   if (output_full_) {
     output_full_ = false;
     if (!queue_.empty()) machine_.scheduler().Arm(slot_, machine_.now() + kKeyByteGapNs);

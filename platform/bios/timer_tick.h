@@ -1,11 +1,14 @@
 // The BIOS timer tick: the int 8 handler for IRQ0 counts ticks since midnight
 // in the BIOS data area (dword at 0040:006Ch, roll-over flag at 0040:0070h),
-// calls the user hook int 1Ch and acknowledges the PIC.
+// calls the user hook int 1Ch and acknowledges the PIC. int 1Ah reads and sets
+// the count (00h/01h) and reads the real-time clock in BCD (02h time, 04h date),
+// which runs from the boot time of day on the virtual clock.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/far_ptr.h"
+#include "platform/registers.h"
 #include "platform/time_of_day.h"
 
 namespace platform {
@@ -32,8 +35,10 @@ class TimerTick {
 
  private:
   void OnTick();
+  void OnInt1A(Registers& regs);
 
   Machine& machine_;
+  TimeOfDay boot_;
   FarPtr handler_;
 };
 

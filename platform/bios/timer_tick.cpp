@@ -39,9 +39,9 @@ TimerTick::TimerTick(Machine& machine, const TimeOfDay& boot) : machine_(machine
   machine_.memory().Write(kMidnightFlagAddress, 0);
   handler_ = machine_.RegisterHandler("BIOS timer tick (int 8)", [this](Registers&) { OnTick(); });
   machine_.SetVector(kTimerVector, handler_);
-  machine_.SetVector(kTimeOfDayVector, machine_.RegisterHandler(
-                                           "BIOS time of day (int 1Ah)",
-                                           [this](Registers& r) { OnInt1A(r); }));
+  machine_.SetVector(
+      kTimeOfDayVector,
+      machine_.RegisterHandler("BIOS time of day (int 1Ah)", [this](Registers& r) { OnInt1A(r); }));
 }
 
 void TimerTick::OnInt1A(Registers& regs) {

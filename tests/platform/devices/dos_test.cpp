@@ -128,18 +128,18 @@ TEST_F(DosFixture, OpenNamesAndTheirErrors) {
   };
   const Case cases[] = {
       {"DATA.BIN", 0x40, 0},
-      {"data.bin", 0x00, 0},            // case-insensitive
-      {"LOWER.TXT", 0x40, 0},           // host name in lower case
-      {"sub\\inner.dat", 0x40, 0},      // a subdirectory
-      {"SUB/INNER.DAT", 0x40, 0},       // the kernel takes "/" too
+      {"data.bin", 0x00, 0},        // case-insensitive
+      {"LOWER.TXT", 0x40, 0},       // host name in lower case
+      {"sub\\inner.dat", 0x40, 0},  // a subdirectory
+      {"SUB/INNER.DAT", 0x40, 0},   // the kernel takes "/" too
       {"C:DATA.BIN", 0x40, 0},
-      {"\\DATA.BIN", 0x40, 0},          // the root of C: is the current directory
+      {"\\DATA.BIN", 0x40, 0},  // the root of C: is the current directory
       {"SUB\\..\\DATA.BIN", 0x40, 0},
       {".\\DATA.BIN", 0x40, 0},
-      {"DATA.BIN", 0x12, 0},            // read/write, deny write
+      {"DATA.BIN", 0x12, 0},  // read/write, deny write
       {"MISSING.BIN", 0x40, kDosFileNotFound},
       {"NOSUCH\\A.TXT", 0x40, kDosPathNotFound},
-      {"DATA.BIN\\X", 0x40, kDosPathNotFound},  // a file is no directory
+      {"DATA.BIN\\X", 0x40, kDosPathNotFound},   // a file is no directory
       {"..\\DATA.BIN", 0x40, kDosPathNotFound},  // leaves the current directory
       {"SUB\\..\\..\\DATA.BIN", 0x40, kDosPathNotFound},
       {"D:DATA.BIN", 0x40, kDosPathNotFound},
@@ -153,7 +153,9 @@ TEST_F(DosFixture, OpenNamesAndTheirErrors) {
       {"DA\"A.BIN", 0x40, kDosFileNotFound},
       {"DA<A.BIN", 0x40, kDosFileNotFound},
       {"DA+A.BIN", 0x40, kDosFileNotFound},
-      {"DA\x01" "A.BIN", 0x40, kDosFileNotFound},
+      {"DA\x01"
+       "A.BIN",
+       0x40, kDosFileNotFound},
       {"D.A.BIN", 0x40, kDosFileNotFound},
       {".BIN", 0x40, kDosFileNotFound},
       {"", 0x40, kDosPathNotFound},
@@ -201,11 +203,11 @@ TEST_F(DosFixture, ReadsSeeksAndTheEndOfTheFile) {
     uint8_t first;  // the first byte read
   };
   const Case cases[] = {
-      {1, 0, 100, 10, 10, 100},          // from the current position
+      {1, 0, 100, 10, 10, 100},  // from the current position
       {0, 500, 500, 4, 4, 500 % 251},
-      {2, 0, 1000, 10, 0, 0},            // the end: the file's length, nothing to read
-      {2, -10, 990, 100, 10, 990 % 251}, // a short read at the end
-      {0, 5000, 5000, 10, 0, 0},         // past the end is allowed
+      {2, 0, 1000, 10, 0, 0},             // the end: the file's length, nothing to read
+      {2, -10, 990, 100, 10, 990 % 251},  // a short read at the end
+      {0, 5000, 5000, 10, 0, 0},          // past the end is allowed
       {1, -4990, 10, 1, 1, 10},
   };
   for (const Case& c : cases) {
@@ -248,8 +250,8 @@ TEST_F(DosFixture, BadHandles) {
     uint16_t handle;
     const char* what;
   };
-  const Case cases[] = {{h, "closed"}, {7, "never opened"}, {20, "past the table"},
-                        {0xFFFF, "FFFFh"}};
+  const Case cases[] = {
+      {h, "closed"}, {7, "never opened"}, {20, "past the table"}, {0xFFFF, "FFFFh"}};
   for (const Case& c : cases) {
     for (const Registers& r : {Close(c.handle), Read(c.handle, 1), Seek(c.handle, 0, 0),
                                Write(c.handle, FarPtr{kBufferSeg, 0}, 1)}) {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 #include "platform/bios/keys.h"
 #include "platform/costs.h"

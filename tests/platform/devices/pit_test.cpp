@@ -213,6 +213,18 @@ TEST_F(PitFixture, ReadBackLatchesStatusAndCount) {
   EXPECT_GT(count, 4900);
 }
 
+TEST_F(PitFixture, StatusShowsNullCountUntilTheCountIsWritten) {
+  Out(0x43, 0xB4);  // channel 2, lo/hi, mode 2
+  Out(0x43, 0xE8);  // read-back status of counter 2 only
+  EXPECT_EQ(In(0x42), 0x80 | 0x40 | 0x34) << "OUT high in mode 2, null count, control bits";
+  Out(0x42, 0x10);
+  Out(0x42, 0x00);
+  Out(0x43, 0xE8);
+  EXPECT_EQ(In(0x42) & 0x40, 0);
+  EXPECT_EQ(pit.divisor(2), 0x10u);
+  EXPECT_EQ(pit.divisor(0), 65536u) << "channel 0 untouched";
+}
+
 TEST_F(PitFixture, LowOrHighByteOnlyAccess) {
   Out(0x43, 0x14);  // channel 0, LSB only, mode 2
   Out(0x40, 200);

@@ -32,14 +32,17 @@ void HeadlessFrontEnd::Start() {
 
 void HeadlessFrontEnd::OnKeyWait(bool blocking, int function) {
   switch (state_) {
-    case State::kIdle:       // the program waited before Start: nothing to give yet
-    case State::kRunning:    // a wait from inside a command's own work (a mouse handler)
-    case State::kSleeping:   // the sleep event resumes the script; a blocking read halts until then
+    case State::kIdle:      // the program waited before Start: nothing to give yet
+    case State::kRunning:   // a wait from inside a command's own work (a mouse handler)
+    case State::kSleeping:  // the sleep event resumes the script; a blocking read halts until then
       return;
-    case State::kAwaitingKeyWait:
+    case State::kAwaitingKeyWait: {
+      // Keys typed here satisfy this wait even when they were the script's last input.
+      const uint64_t typed = keys_typed_;
       RunCommands();
-      if (state_ != State::kExhausted) return;
+      if (state_ != State::kExhausted || keys_typed_ != typed) return;
       break;
+    }
     case State::kExhausted:
       break;
   }
@@ -82,6 +85,7 @@ void HeadlessFrontEnd::RunCommands() {
 void HeadlessFrontEnd::Execute(const Command& command) {
   switch (command.kind) {
     case CommandKind::kKey:
+      ++keys_typed_;
       if (devices_.type_key) devices_.type_key(command.argument);
       break;
     case CommandKind::kMouse:

@@ -56,8 +56,10 @@ class HeadlessFrontEnd {
   void Start();
 
   // The keyboard's wait listener: int 16h found no key, in a blocking read
-  // (00h/10h, about to halt) or a poll (01h/11h). `function` is AH when known,
-  // for the message. May throw ProgramExit to end the run.
+  // (00h/10h, about to halt; called again before every halt) or a poll
+  // (01h/11h). The keyboard looks at its buffer again after this returns, since
+  // the script may have typed. `function` is AH when known, for the message.
+  // May throw ProgramExit to end the run.
   void OnKeyWait(bool blocking, int function = -1);
 
   // Whether every command has run.
@@ -88,6 +90,7 @@ class HeadlessFrontEnd {
   size_t next_ = 0;
   Nanoseconds exhausted_at_ = 0;
   uint64_t polls_since_exhausted_ = 0;
+  uint64_t keys_typed_ = 0;
   std::string end_message_;
 };
 

@@ -196,8 +196,8 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& name
       continue;
     }
     if (given > spec->arguments) {
-      fail(line_number, std::string(spec->name) + ": extra argument " +
-                            Quoted(words[1 + spec->arguments]));
+      fail(line_number,
+           std::string(spec->name) + ": extra argument " + Quoted(words[1 + spec->arguments]));
       continue;
     }
     Command command;
@@ -213,8 +213,7 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& name
   return script;
 }
 
-std::optional<Script> LoadScript(const std::filesystem::path& path,
-                                 const KeyNameCheck& is_key_name,
+std::optional<Script> LoadScript(const std::filesystem::path& path, const KeyNameCheck& is_key_name,
                                  std::vector<ScriptError>* errors) {
   std::error_code ec;
   std::ifstream in;

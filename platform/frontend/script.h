@@ -84,8 +84,7 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& name
                                   std::vector<ScriptError>* errors);
 
 // Reads and parses a script file; a file that cannot be read is one error.
-std::optional<Script> LoadScript(const std::filesystem::path& path,
-                                 const KeyNameCheck& is_key_name,
+std::optional<Script> LoadScript(const std::filesystem::path& path, const KeyNameCheck& is_key_name,
                                  std::vector<ScriptError>* errors);
 
 // The parsed button name (left, right, middle), or nullopt.

@@ -7,7 +7,8 @@
 // When the script has no more commands (or there is none), a blocking key read
 // ends the run with kExitScriptExhausted (125) and a message on the log; so does
 // key polling that goes on for the idle limit of virtual time. A capture that
-// cannot be written ends the run with kExitCaptureFailed (124).
+// cannot be written ends the run with kExitCaptureFailed (124); the capture
+// directory is made when it does not exist.
 #pragma once
 
 #include <cstdint>

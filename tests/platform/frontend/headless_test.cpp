@@ -188,6 +188,26 @@ TEST(Headless, ABlockingReadDuringASleepHaltsUntilTheSleepEnds) {
   EXPECT_EQ(pc.waits, 1);
 }
 
+TEST(Headless, AWaitKeyReachedDuringABlockingReadTakesTheNextWait) {
+  FakePc pc;
+  pc.StartTicks(55 * kNsPerMs);
+  // The read starts at once and looks again after each wake: at the tick at 55 ms,
+  // then at 100 ms, when the sleep's own event (which reached wait-key) woke it.
+  pc.Attach(MustParse("sleep 100\nwait-key\nkey a\n"));
+  pc.front_end->Start();
+  EXPECT_EQ(pc.ReadKey(), "a");
+  EXPECT_EQ(pc.events, (std::vector<std::string>{"key a wait3 @100ms"}));
+}
+
+TEST(Headless, AWaitThatGetsNoKeyLeavesTheReadWaitingForTheNext) {
+  FakePc pc;
+  pc.StartTicks(55 * kNsPerMs);
+  pc.Attach(MustParse("wait-key\ncapture menu.png\nwait-key\nkey b\n"));
+  pc.front_end->Start();
+  EXPECT_EQ(pc.ReadKey(), "b");
+  EXPECT_EQ(pc.events, (std::vector<std::string>{"capture menu.png @0ms", "key b wait2 @55ms"}));
+}
+
 TEST(Headless, APollResumesAWaitKey) {
   FakePc pc;
   pc.Attach(MustParse("wait-key\nkey Escape\n"));

@@ -11,11 +11,17 @@ uint64_t Vga::BeamDot() const {
   return dots % timing_.dots_per_frame();
 }
 
-uint8_t Vga::InputStatus1() const {
+Vga::BeamPosition Vga::beam() const {
   if (dirty_) Refresh();
   const uint64_t dot = BeamDot();
-  const uint64_t line = dot / timing_.dots_per_line();
-  const uint64_t character = dot % timing_.dots_per_line() / timing_.dots_per_char;
+  return BeamPosition{static_cast<uint32_t>(dot / timing_.dots_per_line()),
+                      static_cast<uint32_t>(dot % timing_.dots_per_line() / timing_.dots_per_char)};
+}
+
+uint8_t Vga::InputStatus1() const {
+  const BeamPosition at = beam();
+  const uint32_t line = at.line;
+  const uint32_t character = at.character;
   uint8_t status = 0;
   if (line >= timing_.display_lines || character >= timing_.display_chars) {
     status |= kStatusDisplayOff;

@@ -45,6 +45,14 @@ class Vga {
 
   // What 3DAh would read now, without resetting the attribute flip-flop.
   uint8_t InputStatus1() const;
+  // Where the beam is now: scan line of the frame (0 = first displayed line)
+  // and character clock within the line.
+  struct BeamPosition {
+    uint32_t line = 0;
+    uint32_t character = 0;
+    bool operator==(const BeamPosition&) const = default;
+  };
+  BeamPosition beam() const;
   VideoTiming timing() const { return ComputeTiming(state_); }
   uint64_t retraces() const { return retraces_; }
   // Called at the start of every vertical retrace, after the start address and

@@ -96,6 +96,7 @@ void Stream::MoveTo(uint32_t position) {
 
 template <typename Copy, typename Zero>
 void Stream::ReadWith(uint16_t count, Copy copy, Zero zero) {
+  if (count == 0) return;
   if (status_ != 0 || !open_) {
     if (status_ == 0) status_ = kStreamReadError;
     zero(count);

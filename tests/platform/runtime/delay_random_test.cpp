@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fake_pc.h"
+#include "platform/cpu.h"
 #include "platform/runtime/delay.h"
 #include "platform/runtime/random.h"
 
@@ -40,6 +41,30 @@ TEST(Delay, TimedEventsFireDuringTheWait) {
   ASSERT_EQ(fired.size(), 10u);
   EXPECT_EQ(fired.back(), 3 * kNsPerMs);
   EXPECT_EQ(m.now(), 3 * kNsPerMs);
+}
+
+TEST(Delay, TimerInterruptsArriveAtTheirTimesDuringTheWait) {
+  // IRQ 0 every millisecond; the int 8 handler counts and acknowledges it.
+  Machine m;
+  Runtime rt(m, RuntimeSettings{});
+  std::vector<Nanoseconds> taken;
+  m.SetVector(0x08, m.RegisterHandler("tick", [&](Registers&) {
+    taken.push_back(m.now());
+    Out(0x20, 0x20);  // non-specific end of interrupt
+  }));
+  int slot = -1;
+  slot = m.scheduler().AddSource([&](Nanoseconds due) {
+    m.pic().Raise(0);
+    m.scheduler().Arm(slot, due + kNsPerMs);
+  });
+  m.scheduler().Arm(slot, kNsPerMs);
+  Delay(55);
+  ASSERT_EQ(taken.size(), 55u);
+  for (size_t i = 0; i < taken.size(); ++i) {
+    // Each tick is taken when it is raised (plus the handler's own port access).
+    EXPECT_GE(taken[i], (i + 1) * kNsPerMs) << "tick " << i;
+    EXPECT_LT(taken[i], (i + 1) * kNsPerMs + 10'000) << "tick " << i;
+  }
 }
 
 TEST(Delay, AnEventLaterThanTheWaitDoesNotStretchIt) {

@@ -68,15 +68,16 @@ bool Stream::Fill(uint32_t position) {
     if (regs.carry()) return false;
     dos_position_ = position;
   }
+  const auto wanted = static_cast<uint16_t>(std::min<uint32_t>(capacity_, 0xFFFF));
   regs = Registers{};
   regs.set_ah(0x3F);
   regs.bx = handle_;
-  regs.cx = static_cast<uint16_t>(std::min<uint32_t>(capacity_, 0xFFFF));
+  regs.cx = wanted;
   regs.ds = buffer_.seg;
   regs.dx = buffer_.ofs;
   Intr(kDos, regs);
   if (regs.carry()) return false;
-  const uint32_t got = std::min<uint32_t>(regs.ax, regs.cx);
+  const uint32_t got = std::min(regs.ax, wanted);
   dos_position_ += got;
   window_start_ = position;
   window_count_ = got;

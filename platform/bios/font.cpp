@@ -144,8 +144,9 @@ PsfFont ParsePsf(const std::vector<uint8_t>& d, const std::string& path) {
 char32_t Substitute(char32_t c) {
   switch (c) {
     case 0x00A0: return 0x0020;  // no-break space
+    case 0x25BA: return 0x25B6;  // pointers: the black triangles
+    case 0x25C4: return 0x25C0;
     case 0x2219: return 0x00B7;  // bullet operator -> middle dot
-    case 0x25AC: return 0x2582;  // black rectangle -> lower block
     default: return 0;
   }
 }
@@ -155,39 +156,107 @@ std::string FontDir() {
   return (dir != nullptr && *dir != '\0') ? dir : kDefaultFontDir;
 }
 
-}  // namespace
+std::string Existing(const std::string& dir, const std::string& base) {
+  for (const char* ext : {".psf.gz", ".psf", ".psfu.gz", ".psfu"}) {
+    const std::string path = dir + "/" + base + ext;
+    if (std::filesystem::exists(path)) return path;
+  }
+  return {};
+}
 
-// The first font of `height` rows found, among fonts known to cover code page 437.
-std::string FindConsoleFont(const std::string& dir, int height) {
+// Fonts in the VGA's own style first, then others of the same height; each
+// code takes its glyph from the first font that has its character.
+std::vector<std::string> FontFamily(int height) {
   const std::string h = std::to_string(height);
-  for (const std::string& base : {"Uni2-VGA" + h, "Uni1-VGA" + h, "Lat15-VGA" + h}) {
-    for (const char* ext : {".psf.gz", ".psf", ".psfu.gz", ".psfu"}) {
-      const std::string path = dir + "/" + base + ext;
-      if (std::filesystem::exists(path)) return path;
+  return {"Uni2-VGA" + h,          "FullGreek-VGA" + h,   "FullCyrSlav-VGA" + h,
+          "Uni1-VGA" + h,          "Lat15-VGA" + h,       "Uni2-TerminusBoldVGA" + h,
+          "FullGreek-TerminusBoldVGA" + h, "Lat15-TerminusBoldVGA" + h};
+}
+
+class FontFile {
+ public:
+  explicit FontFile(const std::string& path) : data_(ReadGzipFile(path)), font_(ParsePsf(data_, path)) {}
+  int height() const { return font_.height; }
+  // Copies the glyph of `c` (or of its stand-in) to `out`; false when the font lacks both.
+  bool Find(char32_t c, uint8_t* out) const {
+    auto it = font_.glyph_of.find(c);
+    if (it == font_.glyph_of.end()) it = font_.glyph_of.find(Substitute(c));
+    if (it == font_.glyph_of.end()) return false;
+    const size_t from = font_.glyph_offset + font_.bytes_per_glyph * it->second;
+    std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(from), font_.height, out);
+    return true;
+  }
+
+ private:
+  std::vector<uint8_t> data_;
+  PsfFont font_;
+};
+
+using Table = std::array<uint8_t, 256 * 16>;
+
+// Fills the codes of `table` that `file` has a glyph for, where `done` is false.
+void Fill(const FontFile& file, Table& table, std::array<bool, 256>& done) {
+  for (int code = 0; code < 256; ++code) {
+    const char32_t u = Cp437ToUnicode(static_cast<uint8_t>(code));
+    if (done[code]) continue;
+    if (u == 0) {  // NUL: a blank cell
+      done[code] = true;
+      continue;
+    }
+    done[code] = file.Find(u, &table[code * file.height()]);
+  }
+}
+
+Table BuildFont(const std::string& dir, int height, const Table* taller, int taller_height) {
+  Table table{};
+  std::array<bool, 256> done{};
+  bool any = false;
+  for (const std::string& base : FontFamily(height)) {
+    const std::string path = Existing(dir, base);
+    if (path.empty()) continue;
+    const FontFile file(path);
+    if (file.height() != height) continue;
+    any = true;
+    Fill(file, table, done);
+  }
+  if (!any) FindConsoleFont(dir, height);  // throws with the message naming the package
+  if (taller == nullptr) return table;
+  // What no font of this height has is scaled down from the taller font, rows ORed.
+  for (int code = 0; code < 256; ++code) {
+    if (done[code]) continue;
+    for (int r = 0; r < height; ++r) {
+      uint8_t row = 0;
+      for (int t = r * taller_height / height; t < (r + 1) * taller_height / height; ++t) {
+        row |= (*taller)[code * taller_height + t];
+      }
+      table[code * height + r] = row;
     }
   }
+  return table;
+}
+
+}  // namespace
+
+std::string FindConsoleFont(const std::string& dir, int height) {
+  for (const std::string& base : FontFamily(height)) {
+    const std::string path = Existing(dir, base);
+    if (!path.empty()) return path;
+  }
+  const std::string h = std::to_string(height);
   throw std::runtime_error("no " + h + "-line console font (Uni2-VGA" + h + ".psf.gz) in " + dir +
                            ": install the Debian package console-setup-linux, or point "
                            "UNCHAINED_FONT_DIR at a folder of PSF fonts with Unicode tables");
 }
 
 std::array<uint8_t, 256 * 16> LoadCp437Font(const std::string& path, int height) {
-  const std::vector<uint8_t> data = ReadGzipFile(path);
-  const PsfFont f = ParsePsf(data, path);
-  if (f.height != height) {
-    throw std::runtime_error("font file " + path + " has " + std::to_string(f.height) +
+  const FontFile file(path);
+  if (file.height() != height) {
+    throw std::runtime_error("font file " + path + " has " + std::to_string(file.height()) +
                              " rows per glyph, not " + std::to_string(height));
   }
-  std::array<uint8_t, 256 * 16> table{};
-  for (int code = 0; code < 256; ++code) {
-    const char32_t u = Cp437ToUnicode(static_cast<uint8_t>(code));
-    if (u == 0) continue;  // NUL: a blank cell
-    auto it = f.glyph_of.find(u);
-    if (it == f.glyph_of.end()) it = f.glyph_of.find(Substitute(u));
-    if (it == f.glyph_of.end()) continue;  // left blank
-    const size_t from = f.glyph_offset + f.bytes_per_glyph * it->second;
-    for (int row = 0; row < height; ++row) table[code * height + row] = data[from + row];
-  }
+  Table table{};
+  std::array<bool, 256> done{};
+  Fill(file, table, done);
   return table;
 }
 
@@ -195,9 +264,9 @@ const Fonts& RomFonts() {
   static const Fonts fonts = [] {
     const std::string dir = FontDir();
     Fonts f{};
-    const auto f8 = LoadCp437Font(FindConsoleFont(dir, 8), 8);
-    const auto f14 = LoadCp437Font(FindConsoleFont(dir, 14), 14);
-    const auto f16 = LoadCp437Font(FindConsoleFont(dir, 16), 16);
+    const Table f16 = BuildFont(dir, 16, nullptr, 0);
+    const Table f14 = BuildFont(dir, 14, &f16, 16);
+    const Table f8 = BuildFont(dir, 8, &f16, 16);
     std::copy_n(f8.begin(), f.font8x8.size(), f.font8x8.begin());
     std::copy_n(f14.begin(), f.font8x14.size(), f.font8x14.begin());
     std::copy_n(f16.begin(), f.font8x16.size(), f.font8x16.begin());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "platform/vga/scanout_internal.h"
@@ -64,6 +65,9 @@ Geometry ComputeGeometry(const VgaState& state) {
   g.pan_reset_at_compare = (mode_control & 0x20) != 0;
   // Palette address source clear, or Sequencer screen off: the DAC sees black.
   g.blank = (state.attr_index & 0x20) == 0 || (clocking & 0x20) != 0;
+  g.plane_size = state.plane_size;
+  const bool power_of_two = g.plane_size != 0 && (g.plane_size & (g.plane_size - 1)) == 0;
+  g.plane_mask = power_of_two ? g.plane_size - 1 : 0;
   return g;
 }
 
@@ -101,35 +105,69 @@ void BuildColourTable(const VgaState& state, const Geometry& g, std::array<uint3
 void EmitLine(const scanout::LineBuffer& line, const Geometry& g, int pan, const uint32_t* lut,
               uint32_t* dst) {
   const uint8_t* src = line.data() + pan;
+  const int width = g.width;
   if (!g.half_dot_clock) {
-    for (int x = 0; x < g.width; ++x) dst[x] = lut[src[x]];
+    for (int x = 0; x < width; ++x) dst[x] = lut[src[x]];
     return;
   }
-  for (int x = 0; x < g.width / 2; ++x) dst[2 * x] = dst[2 * x + 1] = lut[src[x]];
+  for (int x = 0; x < width / 2; ++x) dst[2 * x] = dst[2 * x + 1] = lut[src[x]];
 }
 
-// Byte addressing reads consecutive plane bytes, which the interleaved video
-// memory holds back to back: the pixels come straight from it while the line
-// does not wrap at the end of a plane.
-bool DirectColour256(const VgaState& state, const Geometry& g, uint32_t row_start, int pan,
+// GCC would pack four table loads into one vector store with shuffles, which is
+// slower than four plain stores.
+#if defined(__GNUC__) && !defined(__clang__)
+#define UNCHAINED_SCALAR_STORES __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define UNCHAINED_SCALAR_STORES
+#endif
+
+// Four pixels from the packed plane bytes of one address, plane 0 leftmost.
+UNCHAINED_SCALAR_STORES inline void FourPixels(uint32_t bytes, const uint32_t* lut, uint32_t* dst) {
+  dst[0] = lut[bytes & 0xFF];
+  dst[1] = lut[(bytes >> 8) & 0xFF];
+  dst[2] = lut[(bytes >> 16) & 0xFF];
+  dst[3] = lut[bytes >> 24];
+}
+
+// While a line does not wrap at the end of a plane its pixels come straight from
+// the interleaved video memory: byte addressing reads consecutive plane bytes
+// (back to back there), doubleword addressing every fourth address (16 bytes apart).
+UNCHAINED_SCALAR_STORES bool DirectColour256(const VgaState& state, const Geometry& g, uint32_t row_start, int pan,
                      const uint32_t* lut, uint32_t* dst) {
-  if (g.address_size != AddressSize::kByte || g.half_dot_clock) return false;
-  const size_t first = static_cast<size_t>(row_start % state.plane_size) * 4 + pan;
-  if (first + static_cast<size_t>(g.width) > static_cast<size_t>(state.plane_size) * 4) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (g.half_dot_clock) return false;
+  const int width = g.width;
+  const int fetches = (pan + width + 3) / 4;
+  uint32_t step;
+  if (g.address_size == AddressSize::kByte) {
+    step = 1;
+  } else if (g.address_size == AddressSize::kDoubleword && pan == 0) {
+    step = 4;
+  } else {
     return false;
   }
-  const uint8_t* src = state.vram.data() + first;
-  const int width = g.width;
+  const uint32_t first = MemoryAddress(row_start, g) % g.plane_size;
+  if (first + static_cast<uint64_t>(fetches - 1) * step >= g.plane_size) return false;
+  const uint8_t* src = state.vram.data() + static_cast<size_t>(first) * 4;
   int x = 0;
-  for (; x + 4 <= width; x += 4) {
-    const uint32_t p0 = lut[src[x]], p1 = lut[src[x + 1]];
-    const uint32_t p2 = lut[src[x + 2]], p3 = lut[src[x + 3]];
-    dst[x] = p0;
-    dst[x + 1] = p1;
-    dst[x + 2] = p2;
-    dst[x + 3] = p3;
+  if (step == 1) {
+    src += pan;
+    // Eight pixels per load, taken apart in registers instead of eight byte loads.
+    for (; x + 8 <= width; x += 8) {
+      uint64_t bytes;
+      std::memcpy(&bytes, src + x, sizeof bytes);
+      FourPixels(static_cast<uint32_t>(bytes), lut, dst + x);
+      FourPixels(static_cast<uint32_t>(bytes >> 32), lut, dst + x + 4);
+    }
+    for (; x < width; ++x) dst[x] = lut[src[x]];
+    return true;
   }
-  for (; x < width; ++x) dst[x] = lut[src[x]];
+  for (; x + 4 <= width; x += 4, src += 16) {
+    uint32_t bytes;
+    std::memcpy(&bytes, src, sizeof bytes);
+    FourPixels(bytes, lut, dst + x);
+  }
+  for (int plane = 0; x < width; ++x, ++plane) dst[x] = lut[src[plane]];
   return true;
 }
 

@@ -38,6 +38,8 @@ struct Geometry {
   int pan = 0;                // pixels shifted in from the right
   bool pan_reset_at_compare = false;  // Attribute 10h bit 5
   bool blank = false;
+  uint32_t plane_size = 0;
+  uint32_t plane_mask = 0;  // plane_size - 1 when it is a power of two, else 0
 };
 
 Geometry ComputeGeometry(const VgaState& state);
@@ -55,6 +57,13 @@ inline uint32_t MemoryAddress(uint32_t n, const Geometry& g) {
       return n << 2;
   }
   return n;
+}
+
+// Where plane 0's byte of a memory address lies in the interleaved video memory;
+// the address wraps at the end of a plane.
+inline size_t PlaneIndex(uint32_t address, const Geometry& g) {
+  const uint32_t wrapped = g.plane_mask ? (address & g.plane_mask) : (address % g.plane_size);
+  return static_cast<size_t>(wrapped) * 4;
 }
 
 // Fills `line` with one colour index per pixel for the scan line whose row begins

@@ -15,7 +15,6 @@ uint32_t CharacterMapOffset(int select) {
 void FetchText(const VgaState& state, const Geometry& g, uint32_t row_start, int row_scan,
                TextBlink blink, LineBuffer& line) {
   const uint8_t* vram = state.vram.data();
-  const uint32_t plane_size = state.plane_size;
   const uint8_t map_select = state.seq[0x03];
   // Attribute bit 3 chooses map A (bits 5, 3-2), clear it map B (bits 4, 1-0).
   const uint32_t map_a = CharacterMapOffset(((map_select >> 3) & 0x04) | ((map_select >> 2) & 0x03));
@@ -34,7 +33,7 @@ void FetchText(const VgaState& state, const Geometry& g, uint32_t row_start, int
   uint8_t* out = line.data();
   uint32_t n = row_start;
   for (int i = 0; i <= g.chars; ++i, ++n) {
-    const uint8_t* cell = vram + static_cast<size_t>(MemoryAddress(n, g) % plane_size) * 4;
+    const uint8_t* cell = vram + PlaneIndex(MemoryAddress(n, g), g);
     const uint8_t code = cell[0];
     const uint8_t attribute = cell[1];
     const uint8_t foreground = attribute & 0x0F;
@@ -45,7 +44,7 @@ void FetchText(const VgaState& state, const Geometry& g, uint32_t row_start, int
       if ((attribute & 0x80) && !blink.chars_on) shown = background;
     }
     const uint32_t font = (attribute & 0x08) ? map_a : map_b;
-    uint8_t glyph = vram[static_cast<size_t>((font + code * 32u + row_scan) % plane_size) * 4 + 2];
+    uint8_t glyph = vram[PlaneIndex(font + code * 32u + row_scan, g) + 2];
     bool solid = false;
     // Colour text underlines only the attributes with foreground 1 on background 0.
     if (underline_line && (attribute & 0x77) == 0x01) solid = true;

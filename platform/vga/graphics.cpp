@@ -51,9 +51,16 @@ void Vga::DecodeDataPath() const {
   write_mode_ = gc[kGcMode] & 3;
   read_compare_ = (gc[kGcMode] & kGcModeReadCompare) != 0;
   read_plane_ = gc[kGcReadMap] & 3;
-  for (int v = 0; v < 256; ++v) {
-    const uint8_t rotated = std::rotr(static_cast<uint8_t>(v), rotate_);
-    mode0_data_[v] = (SplatByte(rotated) & ~enable_set_reset) | (set_reset_ & enable_set_reset);
+  // The table depends on three registers only; Map Mask and Read Map Select
+  // writes, the hot ones, leave it as it is.
+  const uint32_t mode0_key = kMode0KeyValid | rotate_ | gc[kGcSetReset] << 8 |
+                             gc[kGcEnableSetReset] << 16;
+  if (mode0_key != mode0_key_) {
+    mode0_key_ = mode0_key;
+    for (int v = 0; v < 256; ++v) {
+      const uint8_t rotated = std::rotr(static_cast<uint8_t>(v), rotate_);
+      mode0_data_[v] = (SplatByte(rotated) & ~enable_set_reset) | (set_reset_ & enable_set_reset);
+    }
   }
   plain_fill_ = write_addressing_ == Addressing::kPlanar && write_mode_ == 0 &&
                 logic_op_ == kReplace && gc[kGcBitMask] == 0xFF;

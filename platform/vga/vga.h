@@ -133,6 +133,9 @@ class Vga {
   mutable bool plain_fill_ = false;  // write mode 0, replace, bit mask FFh, planar
   // Write mode 0's data before the logical function: rotated, set/reset merged.
   mutable uint32_t mode0_data_[256] = {};
+  // Rotate count, set/reset and enable set/reset the table was built from.
+  static constexpr uint32_t kMode0KeyValid = 1u << 24;
+  mutable uint32_t mode0_key_ = 0;
 
   // The beam: dot `anchor_dot_` of the frame was being sent at `anchor_time_`.
   mutable VideoTiming timing_;

@@ -24,7 +24,8 @@ FarPtr FontPointer{0, 0};
 namespace {
 
 constexpr uint16_t kFullQueue = 16383;  // 65532 bytes: one segment
-constexpr int kSpanBufferSize = 640;
+// One byte per pixel of a neighbour row: the widest page SetModeSize admits.
+constexpr int kSpanBufferSize = 720;
 
 uint16_t BytesPerLine() { return ScreenState.LineWidth / 4; }
 

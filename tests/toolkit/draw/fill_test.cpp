@@ -202,5 +202,19 @@ TEST_F(FillTest, SuperVgaPageIsFilledAcrossTheWindow) {
   EXPECT_EQ(ActivePixel(319, 200), 0);
 }
 
+TEST_F(FillTest, RunsWiderThan640PixelsAreScannedWhole) {
+  Boot("svga");
+  ASSERT_TRUE(InitSuperVga(0));
+  SetModeSize(720, 200);
+  ASSERT_EQ(ScreenState.MaxX, 719);
+  // Row 1 is walled off except at its right end: the only way down is the
+  // seed that the scan of row 1 finds beyond column 640.
+  Box(0, 1, 699, 1, 5);
+  ScreenState.DrawColor = 12;
+  FloodFill(0, 0);
+  EXPECT_EQ(ActivePixel(0, 199), 12);
+  EXPECT_EQ(CountOf(12), 720 * 200 - 700);
+}
+
 }  // namespace
 }  // namespace toolkit_testing

@@ -31,7 +31,9 @@ uint16_t BytesPerLine() { return ScreenState.LineWidth / 4; }
 
 FarPtr At(uint16_t offset) { return FarPtr{ScreenState.ActiveSegment, offset}; }
 
-void SelectMapMask(uint8_t mask) { OutW(kSequencer, static_cast<uint16_t>(kSeqMapMask | (mask << 8))); }
+void SelectMapMask(uint8_t mask) {
+  OutW(kSequencer, static_cast<uint16_t>(kSeqMapMask | (mask << 8)));
+}
 
 void SwapWords(uint16_t& a, uint16_t& b) { std::swap(a, b); }
 

@@ -53,8 +53,8 @@ void Vga::DecodeDataPath() const {
   read_plane_ = gc[kGcReadMap] & 3;
   // The table depends on three registers only; Map Mask and Read Map Select
   // writes, the hot ones, leave it as it is.
-  const uint32_t mode0_key = kMode0KeyValid | rotate_ | gc[kGcSetReset] << 8 |
-                             gc[kGcEnableSetReset] << 16;
+  const uint32_t mode0_key =
+      kMode0KeyValid | rotate_ | gc[kGcSetReset] << 8 | gc[kGcEnableSetReset] << 16;
   if (mode0_key != mode0_key_) {
     mode0_key_ = mode0_key;
     for (int v = 0; v < 256; ++v) {

@@ -27,7 +27,8 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // Runs drawdemo on the given adapter with the script, in a fresh directory.
-DemoRun RunDrawdemo(const std::string& name, const std::string& adapter, const std::string& script) {
+DemoRun RunDrawdemo(const std::string& name, const std::string& adapter,
+                    const std::string& script) {
   DemoRun run;
   run.dir = fs::path(::testing::TempDir()) / ("drawdemo_" + name);
   fs::remove_all(run.dir);
@@ -105,12 +106,14 @@ TEST(Drawdemo, EscapeEndsTheProgramInTextMode) {
 
 TEST(Drawdemo, AnExtendedKeyStartsTwoPasses) {
   // The picture after F1 is the one after two ordinary keys: F1 gave two passes.
-  const DemoRun f1 = RunDrawdemo("f1", "vga", "wait-key\nkey F1\nwait-key\ncapture f1.png\nkey Escape\n");
+  const DemoRun f1 =
+      RunDrawdemo("f1", "vga", "wait-key\nkey F1\nwait-key\ncapture f1.png\nkey Escape\n");
   const DemoRun two = RunDrawdemo("two_keys", "vga",
-                              "wait-key\nkey a\nwait-key\nkey b\nwait-key\ncapture two.png\n"
-                              "key Escape\n");
-  const DemoRun one = RunDrawdemo("one_key", "vga", "wait-key\nkey a\nwait-key\ncapture one.png\n"
-                                                "key Escape\n");
+                                  "wait-key\nkey a\nwait-key\nkey b\nwait-key\ncapture two.png\n"
+                                  "key Escape\n");
+  const DemoRun one = RunDrawdemo("one_key", "vga",
+                                  "wait-key\nkey a\nwait-key\ncapture one.png\n"
+                                  "key Escape\n");
   ASSERT_EQ(f1.exit_code, 0) << f1.err;
   ASSERT_EQ(two.exit_code, 0) << two.err;
   ASSERT_EQ(one.exit_code, 0) << one.err;
@@ -122,8 +125,8 @@ TEST(Drawdemo, AnExtendedKeyStartsTwoPasses) {
 
 TEST(Drawdemo, EachPassIsANewPicture) {
   const DemoRun run = RunDrawdemo("passes", "svga",
-                              "wait-key\ncapture 1.png\nkey Space\nwait-key\ncapture 2.png\n"
-                              "key Escape\n");
+                                  "wait-key\ncapture 1.png\nkey Space\nwait-key\ncapture 2.png\n"
+                                  "key Escape\n");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(ReadFile(run.dir / "1.png"), ReadFile(run.dir / "2.png"));
   EXPECT_EQ(DescribePng(run.dir / "2.png"), "640 400 000000 55ff55 ff5555");

@@ -154,7 +154,8 @@ TEST_F(LinesTest, HorizontalRunsTakeWholeBytesAfterTheFirst) {
     for (int y = 0; y < 3; ++y) {
       for (int x = 0; x < 320; ++x) {
         const uint8_t want = (y == 1 && x >= lo && x <= hi) ? 14 : 1;
-        ASSERT_EQ(ActivePixel(x, y), want) << c.x1 << "-" << c.x2 << " at (" << x << ", " << y << ")";
+        ASSERT_EQ(ActivePixel(x, y), want)
+            << c.x1 << "-" << c.x2 << " at (" << x << ", " << y << ")";
       }
     }
     EXPECT_EQ(Seq(0x02), c.map_mask_after) << c.x1 << "-" << c.x2;

@@ -104,16 +104,16 @@ TEST_F(TextTest, StringsStopAtTheRightEdge) {
     size_t length;
     int drawn;
   } cases[] = {
-      {320, 0, 50, 40}, {320, 312, 3, 1}, {320, 313, 3, 0}, {320, 0, 0, 0},
-      {360, 0, 50, 45}, {256, 4, 40, 31},
+      {320, 0, 50, 40}, {320, 312, 3, 1}, {320, 313, 3, 0},
+      {320, 0, 0, 0},   {360, 0, 50, 45}, {256, 4, 40, 31},
   };
   for (const Case& c : cases) {
     Enter(c.width == 320 ? 0 : c.width);
     std::string s;
     for (size_t i = 0; i < c.length; ++i) s += static_cast<char>('A' + i % 26);
     DrawString(c.x, 20, s, 14, 2);
-    const std::string what = std::to_string(c.width) + " wide, x " + std::to_string(c.x) +
-                             ", " + std::to_string(c.length) + " characters";
+    const std::string what = std::to_string(c.width) + " wide, x " + std::to_string(c.x) + ", " +
+                             std::to_string(c.length) + " characters";
     for (int i = 0; i < c.drawn; ++i) {
       ExpectCell(c.x + 8 * i, 20, static_cast<uint8_t>(s[i]), 14, 2, what);
     }

@@ -19,12 +19,12 @@ TEST_F(PixelsTest, PutAndGetAgreeWithThePlanesInEveryMode) {
     uint16_t width, height;
     uint16_t bytes_per_line;
   } cases[] = {
-      {"mode 0", Enter::kTable, 0, 0, 0, 80},      {"mode 1", Enter::kTable, 1, 0, 0, 80},
-      {"mode 2", Enter::kTable, 2, 0, 0, 80},      {"mode 3", Enter::kTable, 3, 0, 0, 80},
-      {"mode 4", Enter::kTable, 4, 0, 0, 80},      {"mode 5", Enter::kTable, 5, 0, 0, 80},
-      {"mode 6", Enter::kTable, 6, 0, 0, 80},      {"mode 7", Enter::kTable, 7, 0, 0, 80},
-      {"mode 8", Enter::kTable, 8, 0, 0, 80},      {"360x480", Enter::kSize, 9, 360, 480, 90},
-      {"256x256", Enter::kSize, 9, 256, 256, 80},  {"640x400", Enter::kSuper, 6, 0, 0, 160},
+      {"mode 0", Enter::kTable, 0, 0, 0, 80},       {"mode 1", Enter::kTable, 1, 0, 0, 80},
+      {"mode 2", Enter::kTable, 2, 0, 0, 80},       {"mode 3", Enter::kTable, 3, 0, 0, 80},
+      {"mode 4", Enter::kTable, 4, 0, 0, 80},       {"mode 5", Enter::kTable, 5, 0, 0, 80},
+      {"mode 6", Enter::kTable, 6, 0, 0, 80},       {"mode 7", Enter::kTable, 7, 0, 0, 80},
+      {"mode 8", Enter::kTable, 8, 0, 0, 80},       {"360x480", Enter::kSize, 9, 360, 480, 90},
+      {"256x256", Enter::kSize, 9, 256, 256, 80},   {"640x400", Enter::kSuper, 6, 0, 0, 160},
       {"720x200", Enter::kSuper, 9, 720, 200, 180},
   };
   for (const Case& c : cases) {
@@ -42,8 +42,15 @@ TEST_F(PixelsTest, PutAndGetAgreeWithThePlanesInEveryMode) {
     const uint16_t max_x = ScreenState.MaxX, max_y = ScreenState.MaxY;
     const struct {
       uint16_t x, y;
-    } points[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {max_x, 0}, {0, max_y},
-                  {max_x, max_y}, {static_cast<uint16_t>(max_x / 2), static_cast<uint16_t>(max_y / 3)}};
+    } points[] = {{0, 0},
+                  {1, 0},
+                  {2, 1},
+                  {3, 2},
+                  {4, 3},
+                  {max_x, 0},
+                  {0, max_y},
+                  {max_x, max_y},
+                  {static_cast<uint16_t>(max_x / 2), static_cast<uint16_t>(max_y / 3)}};
     uint8_t colour = 1;
     for (const auto& p : points) {
       PutPixel(p.x, p.y, colour);

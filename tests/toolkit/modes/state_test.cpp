@@ -48,8 +48,8 @@ TEST_F(ScreenStateTest, DetectionFollowsTheDisplayCombinationService) {
   struct Case {
     const char* adapter;
     bool vga_present;
-  } cases[] = {{"svga", true}, {"svga256", true}, {"vga", true}, {"vga-code9", false},
-               {"ega", false}};
+  } cases[] = {
+      {"svga", true}, {"svga256", true}, {"vga", true}, {"vga-code9", false}, {"ega", false}};
   for (const Case& c : cases) {
     Boot(c.adapter);
     EXPECT_EQ(ScreenState.VgaPresent, c.vga_present) << c.adapter;

@@ -132,6 +132,23 @@ TEST_F(SuperVgaTest, AFruitlessSearchMakes251CallsAndLeavesText) {
     expected.emplace_back(0x0003, 0);  // back to 80-column text, not to SavedMode
     EXPECT_EQ(calls_, expected) << adapter;
     EXPECT_EQ(pc().video_bios().mode().number, 3) << adapter;
+    // The BIOS records the calls it knows (not 4Fh: no VESA here). Only mode
+    // numbers with bit 7 (keep memory) over a standard mode set anything.
+    const auto& recorded = pc().video_bios().mode_calls();
+    std::vector<Call> known;
+    for (const Call& c : expected) {
+      if (c.first != 0x4F02) known.push_back(c);
+    }
+    ASSERT_GE(recorded.size(), known.size()) << adapter;
+    const size_t first = recorded.size() - known.size();
+    for (size_t i = 0; i < known.size(); ++i) {
+      const auto& r = recorded[first + i];
+      EXPECT_EQ(Call(r.ax, r.bx), known[i]) << adapter << " call " << i;
+      const uint8_t mode = r.ax & 0x7F;
+      const bool standard = r.ax < 0x100 && (mode <= 0x07 || mode == 0x0D || mode == 0x0E ||
+                                             (mode >= 0x10 && mode <= 0x13));
+      EXPECT_EQ(r.accepted, standard) << adapter << " call " << i << " AX " << std::hex << r.ax;
+    }
     EXPECT_EQ(std::memcmp(&before, &ScreenState, sizeof before), 0) << adapter << ": state kept";
   }
 }

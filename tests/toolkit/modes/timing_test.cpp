@@ -95,6 +95,7 @@ struct SizeCase {
 // Normal set 5F 4F 50 82 55 80, wide set 6B 59 5A 8E 5E 8E; 01h = W/C - 1,
 // 02h = W/C, 04h less (80 or 90 - W/C) / 2. Entry E with factor F, G lines
 // used and U = lines - G left over: retrace start - U/2, blank start - U.
+// clang-format off
 const SizeCase kSizes[] = {
     // Entry 1, factor 1, nothing left over.
     {"vga", false, 320, 400, {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x80}, 0x28,
@@ -127,6 +128,7 @@ const SizeCase kSizes[] = {
     {"svga", true, 720, 200, {0x6B, 0x59, 0x5A, 0x8E, 0x5E, 0x8E}, 90,
      0x1BF, 0x19C, 0x18F, 0x196, 0x41, 0x67, 719, 720, 400, 36000, 1},
 };
+// clang-format on
 
 TEST_F(TimingTest, SetModeSizeTable) {
   for (const SizeCase& c : kSizes) {
@@ -138,8 +140,8 @@ TEST_F(TimingTest, SetModeSizeTable) {
       InitUnchained();
     }
     SetModeSize(c.width, c.height);
-    const std::string what = std::string(c.adapter) + " " + std::to_string(c.width) + "x" +
-                             std::to_string(c.height);
+    const std::string what =
+        std::string(c.adapter) + " " + std::to_string(c.width) + "x" + std::to_string(c.height);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Crtc(i), c.h[i]) << what << ": CRTC " << i;
     EXPECT_EQ(Crtc(0x13), c.offset) << what;
     EXPECT_EQ(Crtc(0x11) & 0x80, 0x80) << what << ": protection back on";
@@ -178,8 +180,8 @@ TEST_F(TimingTest, SizesOutsideTheLimitsChangeNothing) {
     const platform::vga::VgaState before = vga();
     const ScreenStateRecord state = ScreenState;
     SetModeSize(c.width, c.height);
-    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) +
-                             (c.super ? " SuperVGA" : "");
+    const std::string what =
+        std::to_string(c.width) + "x" + std::to_string(c.height) + (c.super ? " SuperVGA" : "");
     EXPECT_EQ(vga().crtc, before.crtc) << what;
     EXPECT_EQ(vga().seq, before.seq) << what;
     EXPECT_EQ(vga().misc_output, before.misc_output) << what;

@@ -86,10 +86,10 @@ class ToolkitPc : public ::testing::Test {
 // The VGA's default colours 0-15 (the EGA set): 6-bit components 0, 21, 42, 63,
 // shown as 00h, 55h, AAh, FFh.
 inline uint32_t DefaultColour(uint8_t index) {
-  static constexpr uint8_t kRgb[16][3] = {
-      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-      {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  static constexpr uint8_t kRgb[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                          {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                          {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                          {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   auto expand = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
   return (expand(kRgb[index][0]) << 16) | (expand(kRgb[index][1]) << 8) | expand(kRgb[index][2]);
 }

@@ -135,5 +135,45 @@ TEST_F(PictureTest, SuperVgaSecondPage) {
   ExpectShown(first, 1, "640x400 page 0 again");
 }
 
+TEST_F(PictureTest, DisplayStartScrollsByLinesAndPansByPixels) {
+  Boot("vga");
+  InitUnchained();
+  // Pages 0 and 1 as one tall picture: a colour per row band and per column band.
+  Model tall(320, 400);
+  for (int y = 0; y < 400; ++y) {
+    SetActivePage(static_cast<uint8_t>(y / 200));
+    for (int x = 0; x < 320; ++x) {
+      const auto colour = static_cast<uint8_t>(1 + (y / 3 + x / 5) % 15);
+      PutPixel(x, y % 200, colour);
+      tall.Pixel(x, y, colour);
+    }
+  }
+  struct Case {
+    int line;
+    uint8_t pan;
+  } cases[] = {{0, 0}, {5, 0}, {199, 0}, {200, 0}, {17, 1}, {40, 3}};
+  for (const Case& c : cases) {
+    SetDisplayStart(static_cast<uint16_t>(c.line * 80), c.pan);
+    const platform::vga::Frame f = Render();
+    ASSERT_EQ(f.width, 320);
+    ASSERT_EQ(f.height, 400);
+    int wrong = 0;
+    // The picture from line `line`, shifted left by `pan` pixels (the last
+    // columns show the next bytes of memory, so they are left out).
+    for (int y = 0; y < 400 && wrong < 5; ++y) {
+      const int row = c.line + y / 2;
+      if (row >= 400) break;
+      for (int x = 0; x + c.pan < 320 && wrong < 5; ++x) {
+        const uint32_t want = DefaultColour(tall.At(x + c.pan, row));
+        if (f.pixels[static_cast<size_t>(y) * 320 + x] != want) {
+          ADD_FAILURE() << "line " << c.line << " pan " << int(c.pan) << ": (" << x << ", " << y
+                        << ")";
+          ++wrong;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace toolkit_testing

@@ -153,6 +153,9 @@ TEST_F(TimingTest, SetModeSizeTable) {
     EXPECT_EQ(vga().misc_output, c.misc) << what;
     EXPECT_EQ(Seq(0x00), 0x03) << what << ": sequencer out of reset";
     EXPECT_EQ(VerticalTimings[5].DisplayEnd, c.de) << what;
+    EXPECT_EQ(VerticalTimings[5].RetraceStart, c.rs) << what;
+    EXPECT_EQ(VerticalTimings[5].BlankStart, c.bs) << what;
+    EXPECT_EQ(VerticalTimings[5].VerticalTotal, c.vt) << what;
     EXPECT_EQ(ScreenState.MaxX, c.max_x) << what;
     EXPECT_EQ(ScreenState.MaxY, c.height - 1) << what;
     EXPECT_EQ(ScreenState.PageHeight, c.height) << what;

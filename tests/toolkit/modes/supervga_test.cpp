@@ -2,7 +2,7 @@
 // order, and what the adapter and the screen state end up with.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -149,7 +149,14 @@ TEST_F(SuperVgaTest, AFruitlessSearchMakes251CallsAndLeavesText) {
                                              (mode >= 0x10 && mode <= 0x13));
       EXPECT_EQ(r.accepted, standard) << adapter << " call " << i << " AX " << std::hex << r.ax;
     }
-    EXPECT_EQ(std::memcmp(&before, &ScreenState, sizeof before), 0) << adapter << ": state kept";
+    const ScreenStateRecord& now = ScreenState;
+    const auto fields = [](const ScreenStateRecord& r) {
+      return std::make_tuple(r.VgaPresent, r.ActivePage, r.LastPage, r.ModeNumber, r.MaxX, r.MaxY,
+                             r.ScanLines, r.Has512K, r.LineWidth, r.PageHeight, r.SuperVga,
+                             r.SavedMode, r.ActiveSegment, r.VisualSegment, r.PageParagraphs,
+                             r.PageBytes, r.DrawColor);
+    };
+    EXPECT_TRUE(fields(before) == fields(now)) << adapter << ": no field of the state changes";
   }
 }
 

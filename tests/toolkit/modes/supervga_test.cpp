@@ -71,6 +71,9 @@ class SuperVgaTest : public ToolkitPc {
     EXPECT_EQ(Crtc(0x17) & 0x40, 0x40) << what;
     EXPECT_EQ(DisplayEnd(), 0x18F) << what;
     EXPECT_EQ(VerticalTotal(), 0x1BF) << what;
+    EXPECT_EQ(RetraceStart(), 0x19C) << what;
+    EXPECT_EQ(BlankStart(), 0x196) << what;
+    EXPECT_EQ(vga().misc_output & 0xCC, 0x40) << what << ": 25 MHz clock, 400-line polarity";
     EXPECT_EQ(Crtc(0x09) & 0x9F, 0) << what << ": each line once, no double scan";
   }
 

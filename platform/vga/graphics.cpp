@@ -55,8 +55,7 @@ void Vga::DecodeDataPath() const {
     const uint8_t rotated = std::rotr(static_cast<uint8_t>(v), rotate_);
     mode0_data_[v] = (SplatByte(rotated) & ~enable_set_reset) | (set_reset_ & enable_set_reset);
   }
-  plain_fill_ = write_addressing_ == Addressing::kPlanar && write_mode_ == 0 &&
-                logic_op_ == kReplace && gc[kGcBitMask] == 0xFF;
+  simple_store_ = write_mode_ == 0 && logic_op_ == kReplace && gc[kGcBitMask] == 0xFF;
 }
 
 // What the four planes receive for a CPU byte, before the Map Mask.

@@ -130,7 +130,7 @@ class Vga {
   mutable uint8_t rotate_ = 0;
   mutable uint8_t read_plane_ = 0;
   mutable bool read_compare_ = false;
-  mutable bool plain_fill_ = false;  // write mode 0, replace, bit mask FFh, planar
+  mutable bool simple_store_ = false;  // write mode 0, replace, bit mask FFh: no latches
   // Write mode 0's data before the logical function: rotated, set/reset merged.
   mutable uint32_t mode0_data_[256] = {};
 

@@ -123,8 +123,8 @@ class Vga {
   mutable uint32_t map_enable_ = 0;  // FFh bytes for planes the Map Mask enables
   mutable uint32_t set_reset_ = 0;
   mutable uint32_t bit_mask_ = 0;
-  mutable uint32_t compare_ = 0;     // colour compare, expanded
-  mutable uint32_t dont_care_ = 0;   // colour don't care, expanded
+  mutable uint32_t compare_ = 0;    // colour compare, expanded
+  mutable uint32_t dont_care_ = 0;  // colour don't care, expanded
   mutable uint8_t write_mode_ = 0;
   mutable uint8_t logic_op_ = 0;
   mutable uint8_t rotate_ = 0;

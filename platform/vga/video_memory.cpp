@@ -67,8 +67,8 @@ void Vga::DecodeWindow() const {
     // Writes follow the Sequencer's odd/even bit, reads the Graphics Controller's.
     write_addressing_ =
         (memory_mode & kMemoryModeOddEvenOff) ? Addressing::kPlanar : Addressing::kOddEven;
-    read_addressing_ = (state_.gc[kGcMode] & kGcModeHostOddEven) ? Addressing::kOddEven
-                                                                 : Addressing::kPlanar;
+    read_addressing_ =
+        (state_.gc[kGcMode] & kGcModeHostOddEven) ? Addressing::kOddEven : Addressing::kPlanar;
   }
 }
 

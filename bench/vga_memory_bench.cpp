@@ -66,6 +66,22 @@ void BM_AddressSpaceWriteLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_AddressSpaceWriteLoop)->Arg(0x0F)->Arg(0x01);
 
+// Planar drawing one pixel at a time: a Map Mask write, then the store.
+void BM_PixelWithMapMask(benchmark::State& state) {
+  PlanarScreen screen(0x0F);
+  uint8_t value = 0;
+  for (auto _ : state) {
+    ++value;
+    for (uint32_t x = 0; x < kBytes; ++x) {
+      platform::OutW(0x3C4, static_cast<uint16_t>(0x02 | (1 << (x & 3)) << 8));
+      platform::WriteMem8(platform::FarPtr{0xA000, static_cast<uint16_t>(x >> 2)}, value);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+}
+BENCHMARK(BM_PixelWithMapMask);
+
 void BM_HostMemset(benchmark::State& state) {
   std::vector<uint8_t> buffer(kBytes);
   uint8_t value = 0;

@@ -30,7 +30,8 @@ class Vga {
 
   const VgaState& state() const { return state_; }
   // Direct access for tests and the BIOS; what the adapter derives from the
-  // registers is rebuilt at the next port or memory access.
+  // registers is rebuilt at the next port or memory access, so take the
+  // reference again for pokes made after such an access.
   VgaState& state_for_test() {
     dirty_ = true;
     return state_;
@@ -78,7 +79,7 @@ class Vga {
   // graphics.cpp
   uint8_t ReadGraphics() const;
   void WriteGraphics(uint8_t value);
-  void DecodeDataPath() const;
+  void DecodeDataPath(bool rebuild_table = true) const;
   uint32_t WriteResult(uint8_t value, uint32_t latch) const;
   uint8_t ReadResult(int plane) const;
   // video_memory.cpp

@@ -39,6 +39,13 @@ TEST_F(VgaTest, StandardModesGiveSeventyHertz) {
   }
 }
 
+TEST_F(VgaTest, TheBoardStartsInColourTextTiming) {
+  const VideoTiming at_power_on = vga().timing();
+  EXPECT_EQ(In(0x3CC) & 0x01, 0x01);  // colour I/O at 3Dxh
+  SetMode(kMode03);
+  EXPECT_EQ(at_power_on, vga().timing());
+}
+
 // Times of the next rising and falling edges of a status bit, polling 3DAh as
 // a program does (each read 50 ns).
 struct Edge {

@@ -167,24 +167,29 @@ uint32_t PageColour(int page, int x, int y) {
 TEST(Pages, StartAddressAndPanningChooseWhatIsShown) {
   struct Case {
     uint16_t start;
-    uint8_t pan;  // attribute 13h
+    uint8_t pan;          // attribute 13h
+    uint8_t byte_pan;     // CRTC 08h bits 5-6: whole addresses added to the start
     int page;
     int shift;  // pixels
   };
   const Case cases[] = {
-      {0, 0, 0, 0},     {16000, 0, 1, 0}, {16000, 2, 1, 1}, {16000, 4, 1, 2},
-      {16000, 6, 1, 3}, {16001, 0, 1, 4}, {16001, 6, 1, 7}, {0, 4, 0, 2},
+      {0, 0, 0, 0, 0},     {16000, 0, 0, 1, 0}, {16000, 2, 0, 1, 1}, {16000, 4, 0, 1, 2},
+      {16000, 6, 0, 1, 3}, {16001, 0, 0, 1, 4}, {16001, 6, 0, 1, 7}, {0, 4, 0, 0, 2},
+      {16000, 0, 1, 1, 4}, {16000, 2, 3, 1, 13},
   };
   for (const Case& c : cases) {
     VgaState s = TwoPages();
     s.latched_start = c.start;
     s.latched_pan = c.pan;
+    s.crtc[0x08] = static_cast<uint8_t>(c.byte_pan << 5);
     Frame f;
     RenderFrame(s, 0, f);
     // Rows 0-198 only: row 199's pixels from the right come from the next page.
     ExpectFrame(
         f, 320, 400, [&](int x, int y) { return PageColour(c.page, x + c.shift, y / 2); },
-        "start " + std::to_string(c.start) + " pan " + std::to_string(c.pan), 398);
+        "start " + std::to_string(c.start) + " pan " + std::to_string(c.pan) + " byte pan " +
+            std::to_string(c.byte_pan),
+        398);
   }
 }
 
@@ -320,6 +325,48 @@ TEST(Frame, BufferIsReusedWhenTheSizeStays) {
   RenderFrame(s, 1, f);
   EXPECT_EQ(f.pixels.data(), first);
   EXPECT_EQ(f.pixels[0], PageColour(1, 0, 0));
+}
+
+TEST(Frame, AnyRegisterValuesGiveAFrameOfTheDisplayedSize) {
+  // Register files filled at random: whatever a program writes, scan-out stays inside
+  // video memory and the frame has the size the CRTC displays.
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  for (int round = 0; round < 300; ++round) {
+    VgaState s = EmptyState(round % 2 ? 0x20000 : 0x10000);
+    for (auto& r : s.seq) r = next();
+    for (auto& r : s.crtc) r = next();
+    for (auto& r : s.attr) r = next();
+    for (size_t i = 0; i < s.vram.size(); ++i) s.vram[i] = static_cast<uint8_t>(i * 31 + round);
+    s.seq_extended_mode = next() & 1;
+    s.attr_index = 0x20;
+    s.latched_start = static_cast<uint16_t>(next() << 8 | next());
+    s.latched_pan = next();
+    s.dac_mask = next();
+    Frame f;
+    RenderFrame(s, round, f);
+    const bool graphics = s.attr[0x10] & 0x01, colour256 = graphics && (s.attr[0x10] & 0x40);
+    const int dots = colour256 ? ((s.seq_extended_mode & 1) ? 8 : 4) : (s.seq[1] & 1) ? 8 : 9;
+    const int width = (s.crtc[0x01] + 1) * dots * ((s.seq[1] & 0x08) ? 2 : 1);
+    const int height =
+        (s.crtc[0x12] | (s.crtc[0x07] & 0x02) << 7 | (s.crtc[0x07] & 0x40) << 3) + 1;
+    ASSERT_EQ(f.width, width) << "round " << round;
+    ASSERT_EQ(f.height, height) << "round " << round;
+    ASSERT_EQ(f.pixels.size(), static_cast<size_t>(width) * height) << "round " << round;
+  }
+}
+
+TEST(Frame, UnsizedMemoryGivesABlackFrame) {
+  VgaState s = Mode13h();
+  s.vram.clear();
+  Frame f;
+  RenderFrame(s, 0, f);
+  ASSERT_EQ(f.width, 320);
+  ASSERT_EQ(f.height, 400);
+  for (uint32_t p : f.pixels) ASSERT_EQ(p, 0u);
 }
 
 }  // namespace

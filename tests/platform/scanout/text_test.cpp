@@ -296,5 +296,24 @@ TEST(Text, UnderlineOnlyForForeground1OnBackground0) {
   }
 }
 
+TEST(Text, PresetRowScanStartsTheFirstRowPartway) {
+  TextScreen t;
+  t.state.crtc[0x0A] = 0x20;
+  t.state.crtc[0x08] = 0x04;  // the first character row begins at its scan line 4
+  Frame f;
+  RenderFrame(t.state, 0, f);
+  // Cell 1 ('B', yellow on blue) has dot (r & 7) set on scan line r of the cell.
+  auto dot_of = [&](int y) {
+    for (int dot = 0; dot < 8; ++dot) {
+      if (f.pixels[static_cast<size_t>(y) * 720 + 9 + dot] == TextColour(14)) return dot;
+    }
+    return -1;
+  };
+  for (int y = 0; y < 12; ++y) EXPECT_EQ(dot_of(y), (y + 4) & 7) << "scan line " << y;
+  // Scan line 12 is already row 1, whose cell 1 is a space on black.
+  EXPECT_EQ(f.pixels[12 * 720 + 9], TextColour(0));
+  EXPECT_EQ(f.pixels[12 * 720 + 27], TextColour(14));  // cell 83: the yellow block
+}
+
 }  // namespace
 }  // namespace platform::vga

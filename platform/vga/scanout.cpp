@@ -132,8 +132,9 @@ UNCHAINED_SCALAR_STORES inline void FourPixels(uint32_t bytes, const uint32_t* l
 // While a line does not wrap at the end of a plane its pixels come straight from
 // the interleaved video memory: byte addressing reads consecutive plane bytes
 // (back to back there), doubleword addressing every fourth address (16 bytes apart).
-UNCHAINED_SCALAR_STORES bool DirectColour256(const VgaState& state, const Geometry& g, uint32_t row_start, int pan,
-                     const uint32_t* lut, uint32_t* dst) {
+UNCHAINED_SCALAR_STORES bool DirectColour256(const VgaState& state, const Geometry& g,
+                                             uint32_t row_start, int pan, const uint32_t* lut,
+                                             uint32_t* dst) {
   if constexpr (std::endian::native != std::endian::little) return false;
   if (g.half_dot_clock) return false;
   const int width = g.width;

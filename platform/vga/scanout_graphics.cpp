@@ -18,8 +18,7 @@ void FetchColour256(const VgaState& state, const Geometry& g, uint32_t row_start
   }
 }
 
-void FetchPlanar16(const VgaState& state, const Geometry& g, uint32_t row_start,
-                   LineBuffer& line) {
+void FetchPlanar16(const VgaState& state, const Geometry& g, uint32_t row_start, LineBuffer& line) {
   const uint8_t* vram = state.vram.data();
   uint8_t* out = line.data();
   uint32_t n = row_start;
@@ -27,9 +26,9 @@ void FetchPlanar16(const VgaState& state, const Geometry& g, uint32_t row_start,
     const uint8_t* planes = vram + PlaneIndex(MemoryAddress(n, g), g);
     // Each plane gives one bit of the colour; the byte's bit 7 is the leftmost dot.
     for (int bit = 7; bit >= 0; --bit) {
-      *out++ = static_cast<uint8_t>(((planes[0] >> bit) & 1) | (((planes[1] >> bit) & 1) << 1) |
-                                    (((planes[2] >> bit) & 1) << 2) |
-                                    (((planes[3] >> bit) & 1) << 3));
+      *out++ =
+          static_cast<uint8_t>(((planes[0] >> bit) & 1) | (((planes[1] >> bit) & 1) << 1) |
+                               (((planes[2] >> bit) & 1) << 2) | (((planes[3] >> bit) & 1) << 3));
     }
     if (g.dots == 9) *out++ = 0;
   }

@@ -22,20 +22,20 @@ enum class AddressSize : uint8_t { kByte, kWord, kDoubleword };
 struct Geometry {
   Kind kind = Kind::kText;
   AddressSize address_size = AddressSize::kByte;
-  bool word_bit15 = false;    // CRTC 17h bit 5: word mode takes address bit 0 from counter bit 15
-  bool wide = false;          // SuperVGA: 8 pixels from two addresses per character clock
+  bool word_bit15 = false;      // CRTC 17h bit 5: word mode takes address bit 0 from counter bit 15
+  bool wide = false;            // SuperVGA: 8 pixels from two addresses per character clock
   bool half_dot_clock = false;  // Sequencer 01h bit 3: every pixel shown twice
-  int chars = 0;              // character clocks per line (CRTC 01h + 1)
-  int dots = 0;               // pixels per character clock, before dot doubling
-  int width = 0;              // frame pixels
-  int height = 0;             // frame scan lines (vertical display end + 1)
-  int max_scan_line = 0;      // CRTC 09h bits 0-4
-  bool double_scan = false;   // CRTC 09h bit 7
-  int line_compare = 0;       // 10 bits
-  uint32_t row_advance = 0;   // counter units from one row to the next (2 x CRTC 13h)
-  uint32_t start = 0;         // counter value of the first row (start address + byte panning)
-  int preset_row_scan = 0;    // CRTC 08h bits 0-4
-  int pan = 0;                // pixels shifted in from the right
+  int chars = 0;                // character clocks per line (CRTC 01h + 1)
+  int dots = 0;                 // pixels per character clock, before dot doubling
+  int width = 0;                // frame pixels
+  int height = 0;               // frame scan lines (vertical display end + 1)
+  int max_scan_line = 0;        // CRTC 09h bits 0-4
+  bool double_scan = false;     // CRTC 09h bit 7
+  int line_compare = 0;         // 10 bits
+  uint32_t row_advance = 0;     // counter units from one row to the next (2 x CRTC 13h)
+  uint32_t start = 0;           // counter value of the first row (start address + byte panning)
+  int preset_row_scan = 0;      // CRTC 08h bits 0-4
+  int pan = 0;                  // pixels shifted in from the right
   bool pan_reset_at_compare = false;  // Attribute 10h bit 5
   bool blank = false;
   uint32_t plane_size = 0;
@@ -69,10 +69,8 @@ inline size_t PlaneIndex(uint32_t address, const Geometry& g) {
 // Fills `line` with one colour index per pixel for the scan line whose row begins
 // at counter value row_start: pixels [0, chars * dots + dots) so that panning can
 // take the first `pan` of them away.
-void FetchColour256(const VgaState& state, const Geometry& g, uint32_t row_start,
-                    LineBuffer& line);
-void FetchPlanar16(const VgaState& state, const Geometry& g, uint32_t row_start,
-                   LineBuffer& line);
+void FetchColour256(const VgaState& state, const Geometry& g, uint32_t row_start, LineBuffer& line);
+void FetchPlanar16(const VgaState& state, const Geometry& g, uint32_t row_start, LineBuffer& line);
 
 struct TextBlink {
   bool cursor_on = false;  // the cursor's half of its 16-frame cycle

@@ -62,8 +62,8 @@ TEST(Mode13h, ColourChartAcrossAllRowsOfTheChainedPicture) {
   Frame f;
   RenderFrame(s, 0, f);
   // Each of the 200 rows fills two of the 400 scan lines.
-  ExpectFrame(f, 320, 400, [&](int x, int y) { return DistinctColour(image(x, y / 2)); },
-              "mode 13h chart");
+  ExpectFrame(
+      f, 320, 400, [&](int x, int y) { return DistinctColour(image(x, y / 2)); }, "mode 13h chart");
   EXPECT_EQ(DescribeMode(s), "320x400 256 colours");
 }
 
@@ -86,13 +86,14 @@ TEST(Mode13h, StartAddressCountsGroupsOfFourPixels) {
   s.latched_start = 1;  // doubleword addressing: one step of the counter is four pixels
   Frame f;
   RenderFrame(s, 0, f);
-  ExpectFrame(f, 320, 400,
-              [](int x, int y) {
-                // The last four pixels come from beyond the 64000 bytes written.
-                const int a = 4 + (y / 2) * 320 + x;
-                return DistinctColour(a < 64000 ? a % 251 : 0);
-              },
-              "start 1");
+  ExpectFrame(
+      f, 320, 400,
+      [](int x, int y) {
+        // The last four pixels come from beyond the 64000 bytes written.
+        const int a = 4 + (y / 2) * 320 + x;
+        return DistinctColour(a < 64000 ? a % 251 : 0);
+      },
+      "start 1");
 }
 
 TEST(Unchained, Mode320x240ShowsEachRowOnTwoScanLines) {
@@ -104,8 +105,8 @@ TEST(Unchained, Mode320x240ShowsEachRowOnTwoScanLines) {
   }
   Frame f;
   RenderFrame(s, 0, f);
-  ExpectFrame(f, 320, 480, [&](int x, int y) { return DistinctColour(image(x, y / 2)); },
-              "320x240");
+  ExpectFrame(
+      f, 320, 480, [&](int x, int y) { return DistinctColour(image(x, y / 2)); }, "320x240");
   EXPECT_EQ(DescribeMode(s), "320x480 256 colours");
 }
 
@@ -118,7 +119,8 @@ TEST(Unchained, Mode360x480Uses90ByteRows) {
   }
   Frame f;
   RenderFrame(s, 0, f);
-  ExpectFrame(f, 360, 480, [&](int x, int y) { return DistinctColour(image(x, y)); }, "360x480");
+  ExpectFrame(
+      f, 360, 480, [&](int x, int y) { return DistinctColour(image(x, y)); }, "360x480");
 }
 
 TEST(Unchained, LineRepeatAndDoubleScanMultiply) {
@@ -136,9 +138,9 @@ TEST(Unchained, LineRepeatAndDoubleScanMultiply) {
     }
     Frame f;
     RenderFrame(s, 0, f);
-    ExpectFrame(f, 320, 400,
-                [&](int x, int y) { return DistinctColour((x + y / c.repeat) & 0xFF); },
-                "CRTC 09h = " + std::to_string(c.max_scan_line));
+    ExpectFrame(
+        f, 320, 400, [&](int x, int y) { return DistinctColour((x + y / c.repeat) & 0xFF); },
+        "CRTC 09h = " + std::to_string(c.max_scan_line));
   }
 }
 
@@ -167,14 +169,14 @@ uint32_t PageColour(int page, int x, int y) {
 TEST(Pages, StartAddressAndPanningChooseWhatIsShown) {
   struct Case {
     uint16_t start;
-    uint8_t pan;          // attribute 13h
-    uint8_t byte_pan;     // CRTC 08h bits 5-6: whole addresses added to the start
+    uint8_t pan;       // attribute 13h
+    uint8_t byte_pan;  // CRTC 08h bits 5-6: whole addresses added to the start
     int page;
     int shift;  // pixels
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 0},     {16000, 0, 0, 1, 0}, {16000, 2, 0, 1, 1}, {16000, 4, 0, 1, 2},
-      {16000, 6, 0, 1, 3}, {16001, 0, 0, 1, 4}, {16001, 6, 0, 1, 7}, {0, 4, 0, 0, 2},
+      {0, 0, 0, 0, 0},     {16000, 0, 0, 1, 0},  {16000, 2, 0, 1, 1}, {16000, 4, 0, 1, 2},
+      {16000, 6, 0, 1, 3}, {16001, 0, 0, 1, 4},  {16001, 6, 0, 1, 7}, {0, 4, 0, 0, 2},
       {16000, 0, 1, 1, 4}, {16000, 2, 3, 1, 13},
   };
   for (const Case& c : cases) {
@@ -225,8 +227,11 @@ TEST(Blanking, PaletteSourceOrScreenOffGivesBlackFrameOfFullSize) {
     uint8_t clocking;  // Sequencer 01h
     bool black;
   };
-  const Case cases[] = {{0x20, 0x01, false}, {0x00, 0x01, true}, {0x1F, 0x01, true},
-                        {0x33, 0x01, false}, {0x20, 0x21, true}};
+  const Case cases[] = {{0x20, 0x01, false},
+                        {0x00, 0x01, true},
+                        {0x1F, 0x01, true},
+                        {0x33, 0x01, false},
+                        {0x20, 0x21, true}};
   for (const Case& c : cases) {
     VgaState s = TwoPages();
     s.attr_index = c.attr_index;
@@ -256,8 +261,9 @@ TEST(SuperVga, TwoPagesOf640x400OnA128KPlane) {
     s.latched_start = static_cast<uint16_t>(page * 64000);
     Frame f;
     RenderFrame(s, 0, f);
-    ExpectFrame(f, 640, 400, [&](int x, int y) { return DistinctColour(image(page, x, y)); },
-                "page " + std::to_string(page));
+    ExpectFrame(
+        f, 640, 400, [&](int x, int y) { return DistinctColour(image(page, x, y)); },
+        "page " + std::to_string(page));
   }
   EXPECT_EQ(DescribeMode(s), "640x400 256 colours");
 }
@@ -273,8 +279,10 @@ TEST(SuperVga, PanningReachesIntoTheNextAddressPair) {
   RenderFrame(s, 0, f);
   ExpectFrame(
       f, 640, 400,
-      [](int x, int y) { return x + 3 < 640 ? DistinctColour((x + 3 + y) & 0xFF)
-                                            : DistinctColour((x + 3 - 640 + y + 1) & 0xFF); },
+      [](int x, int y) {
+        return x + 3 < 640 ? DistinctColour((x + 3 + y) & 0xFF)
+                           : DistinctColour((x + 3 - 640 + y + 1) & 0xFF);
+      },
       "pan 6");
 }
 
@@ -311,8 +319,8 @@ TEST(Planar16, Mode12hTakesOneBitFromEachPlane) {
                           0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
   Frame f;
   RenderFrame(s, 0, f);
-  ExpectFrame(f, 640, 480, [&](int x, int y) { return DistinctColour(dac_of[colour(x, y)]); },
-              "mode 12h");
+  ExpectFrame(
+      f, 640, 480, [&](int x, int y) { return DistinctColour(dac_of[colour(x, y)]); }, "mode 12h");
   EXPECT_EQ(DescribeMode(s), "640x480 16 colours");
 }
 
@@ -351,8 +359,7 @@ TEST(Frame, AnyRegisterValuesGiveAFrameOfTheDisplayedSize) {
     const bool graphics = s.attr[0x10] & 0x01, colour256 = graphics && (s.attr[0x10] & 0x40);
     const int dots = colour256 ? ((s.seq_extended_mode & 1) ? 8 : 4) : (s.seq[1] & 1) ? 8 : 9;
     const int width = (s.crtc[0x01] + 1) * dots * ((s.seq[1] & 0x08) ? 2 : 1);
-    const int height =
-        (s.crtc[0x12] | (s.crtc[0x07] & 0x02) << 7 | (s.crtc[0x07] & 0x40) << 3) + 1;
+    const int height = (s.crtc[0x12] | (s.crtc[0x07] & 0x02) << 7 | (s.crtc[0x07] & 0x40) << 3) + 1;
     ASSERT_EQ(f.width, width) << "round " << round;
     ASSERT_EQ(f.height, height) << "round " << round;
     ASSERT_EQ(f.pixels.size(), static_cast<size_t>(width) * height) << "round " << round;

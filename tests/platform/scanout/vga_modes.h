@@ -144,7 +144,8 @@ inline void PutCell(VgaState& s, int cell, uint8_t code, uint8_t attribute) {
 // Font data: plane 2, 32 bytes a character.
 inline void PutGlyph(VgaState& s, uint8_t code, const std::array<uint8_t, 16>& rows,
                      uint32_t map_offset = 0) {
-  for (int r = 0; r < 16; ++r) s.vram[static_cast<size_t>(map_offset + code * 32 + r) * 4 + 2] = rows[r];
+  for (int r = 0; r < 16; ++r)
+    s.vram[static_cast<size_t>(map_offset + code * 32 + r) * 4 + 2] = rows[r];
 }
 
 // The DAC's 6-bit components as 8 bits: the top two bits repeat below.

@@ -153,12 +153,16 @@ UNCHAINED_SCALAR_STORES bool DirectColour256(const VgaState& state, const Geomet
   int x = 0;
   if (step == 1) {
     src += pan;
-    // Eight pixels per load, taken apart in registers instead of eight byte loads.
-    for (; x + 8 <= width; x += 8) {
-      uint64_t bytes;
-      std::memcpy(&bytes, src + x, sizeof bytes);
-      FourPixels(static_cast<uint32_t>(bytes), lut, dst + x);
-      FourPixels(static_cast<uint32_t>(bytes >> 32), lut, dst + x + 4);
+    // Eight pixels per load, taken apart in registers instead of eight byte loads;
+    // two loads per round keep more table lookups in flight.
+    for (; x + 16 <= width; x += 16) {
+      uint64_t first_eight, second_eight;
+      std::memcpy(&first_eight, src + x, sizeof first_eight);
+      std::memcpy(&second_eight, src + x + 8, sizeof second_eight);
+      FourPixels(static_cast<uint32_t>(first_eight), lut, dst + x);
+      FourPixels(static_cast<uint32_t>(first_eight >> 32), lut, dst + x + 4);
+      FourPixels(static_cast<uint32_t>(second_eight), lut, dst + x + 8);
+      FourPixels(static_cast<uint32_t>(second_eight >> 32), lut, dst + x + 12);
     }
     for (; x < width; ++x) dst[x] = lut[src[x]];
     return true;

@@ -34,7 +34,7 @@ void FetchText(const VgaState& state, const Geometry& g, uint32_t row_start, int
   uint8_t* out = line.data();
   uint32_t n = row_start;
   for (int i = 0; i <= g.chars; ++i, ++n) {
-    const uint8_t* cell = vram + PlaneIndex(MemoryAddress(n, g), g);
+    const uint8_t* cell = vram + PlaneIndex(MemoryAddress(n, row_scan, g), g);
     const uint8_t code = cell[0];
     const uint8_t attribute = cell[1];
     const uint8_t foreground = attribute & 0x0F;

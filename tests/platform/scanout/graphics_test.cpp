@@ -324,6 +324,45 @@ TEST(Planar16, Mode12hTakesOneBitFromEachPlane) {
   EXPECT_EQ(DescribeMode(s), "640x480 16 colours");
 }
 
+TEST(Cga, Mode04hTwoBitPixelsFromTheEvenAndOddBanks) {
+  VgaState s = Mode04h();
+  SetDistinctPalette(s);
+  auto colour = [](int x, int y) { return (x / 5 + y / 3) & 3; };
+  // A CGA picture: row y at (y & 1) x 2000h + (y / 2) x 80, four pixels a byte, high bits first.
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; x += 4) {
+      uint8_t byte = 0;
+      for (int i = 0; i < 4; ++i) byte = static_cast<uint8_t>(byte << 2 | colour(x + i, y));
+      PutOddEven(s, static_cast<uint32_t>((y & 1) * 0x2000 + (y / 2) * 80 + x / 4), byte);
+    }
+  }
+  // Palette 1 of mode 04h: colours 1-3 to 13h, 15h, 17h.
+  const int dac_of[4] = {0x00, 0x13, 0x15, 0x17};
+  Frame f;
+  RenderFrame(s, 0, f);
+  // Half dot clock: each pixel two dots wide; double scan: each row two scan lines.
+  ExpectFrame(
+      f, 640, 400, [&](int x, int y) { return DistinctColour(dac_of[colour(x / 2, y / 2)]); },
+      "mode 04h");
+}
+
+TEST(Cga, Mode06hOneBitPixelsFromTheEvenAndOddBanks) {
+  VgaState s = Mode06h();
+  SetDistinctPalette(s);
+  auto on = [](int x, int y) { return ((x / 7) ^ (y / 2)) & 1; };
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const size_t offset = static_cast<size_t>((y & 1) * 0x2000 + (y / 2) * 80 + x / 8);
+      if (on(x, y)) s.vram[offset * 4] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    }
+  }
+  Frame f;
+  RenderFrame(s, 0, f);
+  ExpectFrame(
+      f, 640, 400, [&](int x, int y) { return DistinctColour(on(x, y / 2) ? 0x17 : 0x00); },
+      "mode 06h");
+}
+
 TEST(Frame, BufferIsReusedWhenTheSizeStays) {
   VgaState s = TwoPages();
   Frame f;

@@ -31,6 +31,11 @@ class FakeAdapter {
               ++loads;
               for (size_t i = 0; i < bytes.size() && offset + i < planes[plane].size(); ++i) {
                 planes[plane][offset + i] = bytes[i];
+                // Planes 0 and 1 are the even and odd bytes of text memory.
+                if (plane < 2 && offset + i < 0x4000) {
+                  window[0x10000 + 2 * (offset + i) + plane] = bytes[i];
+                  window[0x18000 + 2 * (offset + i) + plane] = bytes[i];
+                }
               }
             }};
   }

@@ -49,6 +49,7 @@ struct VgaState {
   uint8_t dac_write_index = 0;      // 3C8h
   uint8_t dac_read_index = 0;       // 3C7h
   uint8_t dac_component = 0;        // 0-2 within the current entry
+  std::array<uint8_t, 3> dac_pending{};  // components written so far, stored on the third
   bool dac_last_was_read = false;   // 3C7h reads back the DAC state
   uint32_t dac_generation = 0;      // bumped on every DAC or mask change (scan-out caches)
 

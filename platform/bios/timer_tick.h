@@ -1,0 +1,41 @@
+// The BIOS timer tick: the int 8 handler for IRQ0 counts ticks since midnight
+// in the BIOS data area (dword at 0040:006Ch, roll-over flag at 0040:0070h),
+// calls the user hook int 1Ch and acknowledges the PIC.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/far_ptr.h"
+#include "platform/time_of_day.h"
+
+namespace platform {
+
+class Machine;
+
+namespace bios {
+
+inline constexpr uint32_t kTickCountAddress = 0x46C;  // 0040:006Ch
+inline constexpr uint32_t kMidnightFlagAddress = 0x470;  // 0040:0070h
+// Ticks in a day as the BIOS counts them (24 h at 1193182 / 65536 Hz, rounded).
+inline constexpr uint32_t kTicksPerDay = 0x1800B0;
+
+// The tick count a BIOS would have reached at `t` since midnight.
+uint32_t TicksAtTimeOfDay(const TimeOfDay& t);
+
+class TimerTick {
+ public:
+  TimerTick(Machine& machine, const TimeOfDay& boot);
+  TimerTick(const TimerTick&) = delete;
+  TimerTick& operator=(const TimerTick&) = delete;
+
+  FarPtr handler() const { return handler_; }
+
+ private:
+  void OnTick();
+
+  Machine& machine_;
+  FarPtr handler_;
+};
+
+}  // namespace bios
+}  // namespace platform

@@ -1,0 +1,180 @@
+#include "platform/frontend/settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/vga/profile.h"
+
+namespace platform::frontend {
+namespace {
+
+// One or two decimal digits no greater than `max`.
+std::optional<int> ParseField(std::string_view text, int max) {
+  if (text.empty() || text.size() > 2) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > max) return std::nullopt;
+  return value;
+}
+
+template <typename T>
+std::optional<T> ParseUnsigned(std::string_view text) {
+  T value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+std::string AdapterNames() {
+  std::string names;
+  for (const vga::AdapterProfile& p : vga::AdapterProfiles()) {
+    if (!names.empty()) names += ", ";
+    names += p.name;
+  }
+  return names;
+}
+
+bool IsSet(const EnvironmentLookup& lookup, const char* name) {
+  const std::optional<std::string> v = lookup(name);
+  return v && !v->empty();
+}
+
+}  // namespace
+
+std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text) {
+  TimeOfDay t;
+  std::string_view rest = text;
+  auto take = [&](char separator) {
+    const size_t at = rest.find(separator);
+    const std::string_view field = rest.substr(0, at);
+    rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
+    return std::pair{field, at != std::string_view::npos};
+  };
+  const auto [hour, has_minute] = take(':');
+  if (!has_minute) return std::nullopt;
+  const auto [minute, has_second] = take(':');
+  std::optional<int> h = ParseField(hour, 23), m = ParseField(minute, 59);
+  if (!h || !m) return std::nullopt;
+  t.hour = *h;
+  t.minute = *m;
+  if (has_second) {
+    const auto [second, has_hundredths] = take('.');
+    const std::optional<int> s = ParseField(second, 59);
+    if (!s) return std::nullopt;
+    t.second = *s;
+    if (has_hundredths) {
+      const std::optional<int> c = ParseField(rest, 99);
+      if (!c) return std::nullopt;
+      t.hundredths = *c;
+    }
+  }
+  return t;
+}
+
+std::optional<Settings> SettingsFromLookup(const EnvironmentLookup& lookup, std::string* error) {
+  Settings s;
+  auto fail = [&](const char* variable, const std::string& value, const std::string& why) {
+    if (error) *error = std::string(variable) + "=" + value + ": " + why;
+    return std::nullopt;
+  };
+  // An empty value counts as unset, so `UNCHAINED_X= program` restores the default.
+  auto get = [&](const char* name) -> std::optional<std::string> {
+    std::optional<std::string> v = lookup(name);
+    if (v && v->empty()) return std::nullopt;
+    return v;
+  };
+
+  if (const auto v = get("UNCHAINED_FRONTEND")) {
+    if (*v != "window" && *v != "headless") {
+      return fail("UNCHAINED_FRONTEND", *v, "not a front end (window, headless)");
+    }
+    s.frontend = *v;
+  } else {
+    const bool display = IsSet(lookup, "DISPLAY") || IsSet(lookup, "WAYLAND_DISPLAY");
+    s.frontend = display ? "window" : "headless";
+  }
+
+  if (const auto v = get("UNCHAINED_ADAPTER")) {
+    if (!vga::FindAdapterProfile(*v)) {
+      return fail("UNCHAINED_ADAPTER", *v, "unknown adapter (known: " + AdapterNames() + ")");
+    }
+    s.adapter = *v;
+  } else {
+    s.adapter = std::string(vga::kDefaultAdapter);
+  }
+
+  if (const auto v = get("UNCHAINED_MOUSE")) {
+    if (*v == "none") {
+      s.mouse = false;
+    } else if (*v == "present") {
+      s.mouse = true;
+    } else {
+      return fail("UNCHAINED_MOUSE", *v, "not a mouse setting (none, present)");
+    }
+  }
+
+  if (const auto v = get("UNCHAINED_SCRIPT")) s.script_path = *v;
+  if (const auto v = get("UNCHAINED_CAPTURE_DIR")) s.capture_dir = *v;
+
+  if (const auto v = get("UNCHAINED_TIME")) {
+    if (!ParseTimeOfDay(*v)) {
+      return fail("UNCHAINED_TIME", *v, "not a time of day (HH:MM, HH:MM:SS or HH:MM:SS.hh)");
+    }
+    s.time = *v;
+  }
+
+  if (const auto v = get("UNCHAINED_HEAP_KB")) {
+    const std::optional<uint32_t> kb = ParseUnsigned<uint32_t>(*v);
+    if (!kb || *kb == 0 || *kb > kMaxHeapKb) {
+      return fail("UNCHAINED_HEAP_KB", *v,
+                  "not a heap size in KB from 1 to " + std::to_string(kMaxHeapKb));
+    }
+    s.heap_kb = *kb;
+  }
+
+  if (const auto v = get("UNCHAINED_MICKEYS_PER_PIXEL")) {
+    double ratio = 0;
+    const char* end = v->data() + v->size();
+    const auto [ptr, ec] = std::from_chars(v->data(), end, ratio);
+    if (ec != std::errc() || ptr != end || !std::isfinite(ratio) || ratio <= 0) {
+      return fail("UNCHAINED_MICKEYS_PER_PIXEL", *v, "not a number greater than 0");
+    }
+    s.mickeys_per_pixel = ratio;
+  }
+
+  if (const auto v = get("UNCHAINED_IDLE_LIMIT_MS")) {
+    const std::optional<uint64_t> ms = ParseUnsigned<uint64_t>(*v);
+    // The limit is turned into nanoseconds, which must stay inside 64 bits.
+    if (!ms || *ms == 0 || *ms > UINT64_MAX / 1'000'000 / 2) {
+      return fail("UNCHAINED_IDLE_LIMIT_MS", *v, "not a number of milliseconds greater than 0");
+    }
+    s.idle_limit_ms = *ms;
+  }
+  return s;
+}
+
+std::optional<Settings> SettingsFromEnvironment(std::string* error) {
+  return SettingsFromLookup(
+      [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        if (!v) return std::nullopt;
+        return std::string(v);
+      },
+      error);
+}
+
+std::string EffectiveFrontEnd(const Settings& settings, std::string* note) {
+  if (settings.frontend == "window") {
+    if (note) *note = "unchained: this build has no window yet; running headless";
+    return "headless";
+  }
+  if (note) note->clear();
+  return settings.frontend;
+}
+
+}  // namespace platform::frontend

@@ -1,0 +1,46 @@
+#include "platform/vga/register_map.h"
+#include "platform/vga/vga.h"
+
+namespace platform::vga {
+namespace {
+
+constexpr uint8_t kPaletteRegs = 0x10;
+constexpr uint8_t kIndexBits = 0x1F;
+
+// Bits of 10h-14h the VGA implements.
+constexpr uint8_t kAttrControlWritable[kAttributeRegs - kPaletteRegs] = {
+    0xEF,  // 10h mode control (bit 4 reserved)
+    0xFF,  // 11h overscan colour
+    0x3F,  // 12h colour plane enable, video status select
+    0x0F,  // 13h horizontal pel panning
+    0x0F,  // 14h colour select
+};
+
+}  // namespace
+
+uint8_t Vga::ReadAttribute() const {
+  const uint8_t index = state_.attr_index & kIndexBits;
+  return index < kAttributeRegs ? state_.attr[index] : 0xFF;
+}
+
+// One port takes an index and then a value; the flip-flop remembers which
+// comes next, and a read of Input Status 1 puts it back to the index.
+void Vga::WriteAttribute(uint8_t value) {
+  if (!state_.attr_expect_data) {
+    state_.attr_index = value & (kIndexBits | kAttrPaletteSource);
+    state_.attr_expect_data = true;
+    return;
+  }
+  state_.attr_expect_data = false;
+  const uint8_t index = state_.attr_index & kIndexBits;
+  if (index < kPaletteRegs) {
+    // While the display owns the palette (index bit 5 set) the host cannot
+    // change it.
+    if (state_.attr_index & kAttrPaletteSource) return;
+    state_.attr[index] = value & 0x3F;
+  } else if (index < kAttributeRegs) {
+    state_.attr[index] = value & kAttrControlWritable[index - kPaletteRegs];
+  }
+}
+
+}  // namespace platform::vga

@@ -1,0 +1,84 @@
+// The beam: where in the frame the CRT controller is at the machine's time,
+// Input Status 1 from that, and the event at the start of each vertical retrace.
+#include "platform/machine.h"
+#include "platform/vga/register_map.h"
+#include "platform/vga/vga.h"
+
+namespace platform::vga {
+
+uint64_t Vga::BeamDot() const {
+  const uint64_t dots = anchor_dot_ + DotsIn(machine_.now() - anchor_time_, timing_.dot_clock_hz);
+  return dots % timing_.dots_per_frame();
+}
+
+Vga::BeamPosition Vga::beam() const {
+  if (dirty_) Refresh();
+  const uint64_t dot = BeamDot();
+  return BeamPosition{static_cast<uint32_t>(dot / timing_.dots_per_line()),
+                      static_cast<uint32_t>(dot % timing_.dots_per_line() / timing_.dots_per_char)};
+}
+
+uint8_t Vga::InputStatus1() const {
+  const BeamPosition at = beam();
+  const uint32_t line = at.line;
+  const uint32_t character = at.character;
+  uint8_t status = 0;
+  if (line >= timing_.display_lines || character >= timing_.display_chars) {
+    status |= kStatusDisplayOff;
+  }
+  // Mode control bit 7 clear holds the sync outputs off.
+  const bool sync = (state_.crtc[kCrtcModeControl] & kModeControlEnableSync) != 0;
+  if (sync && line >= timing_.retrace_start_line && line < timing_.retrace_end_line) {
+    status |= kStatusRetrace;
+  }
+  return status;
+}
+
+// New timing takes effect at once, with the beam staying on the line and
+// character it had reached (taken modulo the new totals), so the picture
+// position stays continuous.
+void Vga::TimingMayHaveChanged() const {
+  const VideoTiming next = ComputeTiming(state_);
+  if (next == timing_) return;
+  const uint64_t dot = BeamDot();
+  const uint64_t line = dot / timing_.dots_per_line();
+  const uint64_t character = dot % timing_.dots_per_line() / timing_.dots_per_char;
+  timing_ = next;
+  anchor_time_ = machine_.now();
+  anchor_dot_ = line % next.lines_per_frame * next.dots_per_line() +
+                character % next.chars_per_line * next.dots_per_char;
+  ArmRetrace();
+}
+
+// Arms the event for the next time the beam reaches the first dot of the
+// retrace start line, strictly after now.
+void Vga::ArmRetrace() const {
+  Scheduler& scheduler = machine_.scheduler();
+  if (timing_.retrace_start_line >= timing_.lines_per_frame) {
+    scheduler.Disarm(retrace_slot_);  // the counter never reaches the start
+    return;
+  }
+  const uint64_t frame = timing_.dots_per_frame();
+  const uint64_t now_dot =
+      anchor_dot_ + DotsIn(machine_.now() - anchor_time_, timing_.dot_clock_hz);
+  uint64_t target = now_dot - now_dot % frame + timing_.retrace_start_line * timing_.dots_per_line();
+  if (target <= now_dot) target += frame;
+  next_retrace_dot_ = target;
+  scheduler.Arm(retrace_slot_,
+                anchor_time_ + TimeForDots(target - anchor_dot_, timing_.dot_clock_hz));
+}
+
+void Vga::OnRetrace() {
+  // The CRT controller takes the start address and panning for the next frame.
+  state_.latched_start =
+      static_cast<uint16_t>(state_.crtc[kCrtcStartHigh] << 8 | state_.crtc[kCrtcStartLow]);
+  state_.latched_pan = state_.attr[kAttrPanning] & 0x0F;
+  ++retraces_;
+  next_retrace_dot_ += timing_.dots_per_frame();
+  machine_.scheduler().Arm(
+      retrace_slot_,
+      anchor_time_ + TimeForDots(next_retrace_dot_ - anchor_dot_, timing_.dot_clock_hz));
+  if (listener_) listener_();
+}
+
+}  // namespace platform::vga

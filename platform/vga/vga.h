@@ -1,0 +1,147 @@
+// The VGA adapter: port decode (vga.cpp), Sequencer (sequencer.cpp), Graphics
+// Controller and the memory data path with latches (graphics.cpp), the CPU's
+// view of video memory (video_memory.cpp), CRT controller (crtc.cpp), Attribute
+// Controller (attribute.cpp), DAC (dac.cpp), and the beam position, Input
+// Status 1 and the retrace event (timing.cpp, retrace.cpp).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "platform/vga/profile.h"
+#include "platform/vga/timing.h"
+#include "platform/vga/vga_state.h"
+
+namespace platform {
+class Machine;
+}
+
+namespace platform::vga {
+
+class Vga {
+ public:
+  // Maps ports 3B0h-3DFh, connects A0000h-BFFFFh and arms the retrace event.
+  // The registers start as the board's POST leaves them: 80x25 colour text.
+  Vga(Machine& machine, const AdapterProfile& profile);
+  ~Vga();
+  Vga(const Vga&) = delete;
+  Vga& operator=(const Vga&) = delete;
+
+  const VgaState& state() const { return state_; }
+  // Direct access for tests and the BIOS; what the adapter derives from the
+  // registers is rebuilt at the next port or memory access.
+  VgaState& state_for_test() {
+    dirty_ = true;
+    return state_;
+  }
+  const AdapterProfile& profile() const { return profile_; }
+
+  // Plane contents without a bus cycle: no latch load, no time.
+  uint8_t PeekPlane(int plane, uint32_t offset) const;
+  // The BIOS's bulk operations; they bypass the CPU path and cost no time.
+  void ClearMemory();
+  void LoadPlane(int plane, uint32_t offset, std::span<const uint8_t> data);
+
+  // What 3DAh would read now, without resetting the attribute flip-flop.
+  uint8_t InputStatus1() const;
+  // Where the beam is now: scan line of the frame (0 = first displayed line)
+  // and character clock within the line.
+  struct BeamPosition {
+    uint32_t line = 0;
+    uint32_t character = 0;
+    bool operator==(const BeamPosition&) const = default;
+  };
+  BeamPosition beam() const;
+  VideoTiming timing() const { return ComputeTiming(state_); }
+  uint64_t retraces() const { return retraces_; }
+  // Called at the start of every vertical retrace, after the start address and
+  // panning have been latched.
+  void set_retrace_listener(std::function<void()> listener) { listener_ = std::move(listener); }
+
+ private:
+  enum class Addressing : uint8_t { kPlanar, kChain4, kChain4Linear, kOddEven };
+
+  // vga.cpp: the port device.
+  static uint8_t PortRead(void* self, uint16_t port);
+  static void PortWrite(void* self, uint16_t port, uint8_t value);
+  uint8_t ReadPort(uint16_t port);
+  void WritePort(uint16_t port, uint8_t value);
+  void PowerOn();
+  // Brings derived values up to date after direct pokes into the state.
+  void Refresh() const;
+  bool ColorIo() const;
+
+  // sequencer.cpp
+  uint8_t ReadSequencer() const;
+  void WriteSequencer(uint8_t value);
+  // graphics.cpp
+  uint8_t ReadGraphics() const;
+  void WriteGraphics(uint8_t value);
+  void DecodeDataPath() const;
+  uint32_t WriteResult(uint8_t value, uint32_t latch) const;
+  uint8_t ReadResult(int plane) const;
+  // video_memory.cpp
+  static uint8_t MemRead(void* self, uint32_t linear);
+  static void MemWrite(void* self, uint32_t linear, uint8_t value);
+  static void MemFill(void* self, uint32_t linear, uint32_t count, uint8_t value);
+  uint8_t ReadMemory(uint32_t linear);
+  void WriteMemory(uint32_t linear, uint8_t value);
+  void FillMemory(uint32_t linear, uint32_t count, uint8_t value);
+  void DecodeWindow() const;
+  // crtc.cpp
+  uint8_t ReadCrtc() const;
+  void WriteCrtc(uint8_t value);
+  // attribute.cpp
+  uint8_t ReadAttribute() const;
+  void WriteAttribute(uint8_t value);
+  // dac.cpp
+  uint8_t ReadDacData();
+  void WriteDacData(uint8_t value);
+  void SetDacReadIndex(uint8_t index);
+  void SetDacWriteIndex(uint8_t index);
+  // retrace.cpp: the beam and the retrace event.
+  void TimingMayHaveChanged() const;
+  void ArmRetrace() const;
+  void OnRetrace();
+  uint64_t BeamDot() const;  // dot within the frame now
+
+  Machine& machine_;
+  AdapterProfile profile_;
+  VgaState state_;
+
+  // Derived from the registers; mutable so that const readers may refresh them.
+  mutable bool dirty_ = false;
+  // The CPU window (Graphics Controller 06h bits 2-3, Misc Output bit 1).
+  mutable uint32_t window_base_ = 0;
+  mutable uint32_t window_size_ = 0;
+  mutable uint32_t offset_mask_ = 0;  // plane size - 1
+  mutable uint32_t bank_base_ = 0;    // SuperVGA chain-4 bank, in bytes of chained space
+  mutable Addressing write_addressing_ = Addressing::kPlanar;
+  mutable Addressing read_addressing_ = Addressing::kPlanar;
+  // The data path, one byte per plane in a 32-bit word laid out as vram is.
+  mutable uint32_t map_enable_ = 0;  // FFh bytes for planes the Map Mask enables
+  mutable uint32_t set_reset_ = 0;
+  mutable uint32_t bit_mask_ = 0;
+  mutable uint32_t compare_ = 0;     // colour compare, expanded
+  mutable uint32_t dont_care_ = 0;   // colour don't care, expanded
+  mutable uint8_t write_mode_ = 0;
+  mutable uint8_t logic_op_ = 0;
+  mutable uint8_t rotate_ = 0;
+  mutable uint8_t read_plane_ = 0;
+  mutable bool read_compare_ = false;
+  mutable bool plain_fill_ = false;  // write mode 0, replace, bit mask FFh, planar
+  // Write mode 0's data before the logical function: rotated, set/reset merged.
+  mutable uint32_t mode0_data_[256] = {};
+
+  // The beam: dot `anchor_dot_` of the frame was being sent at `anchor_time_`.
+  mutable VideoTiming timing_;
+  mutable Nanoseconds anchor_time_ = 0;
+  mutable uint64_t anchor_dot_ = 0;
+  mutable uint64_t next_retrace_dot_ = 0;  // counted from the anchor's frame start
+  int retrace_slot_ = -1;
+  uint64_t retraces_ = 0;
+  std::function<void()> listener_;
+};
+
+}  // namespace platform::vga

@@ -1,0 +1,219 @@
+// Write modes 0-3, read modes 0-1 and the latches, with expected plane bytes
+// worked out by hand from the IBM VGA's data path description.
+#include <array>
+#include <cstdint>
+
+#include "vga_fixture.h"
+
+namespace platform::vga {
+namespace {
+
+// Offset 0 holds the latch source, offset 1 the store target.
+constexpr std::array<uint8_t, 4> kLatchSource = {0xF0, 0x0F, 0xAA, 0x55};
+constexpr std::array<uint8_t, 4> kTargetBefore = {0x11, 0x22, 0x33, 0x44};
+
+struct WriteCase {
+  const char* what;
+  uint8_t write_mode;
+  uint8_t map_mask;
+  uint8_t set_reset;
+  uint8_t enable_set_reset;
+  uint8_t rotate;  // GC 03h: count bits 0-2, function bits 3-4
+  uint8_t bit_mask;
+  uint8_t value;
+  std::array<uint8_t, 4> planes;  // plane bytes at the target afterwards
+};
+
+constexpr WriteCase kWriteCases[] = {
+    {"mode 0 plain", 0, 0x0F, 0x00, 0x00, 0x00, 0xFF, 0x3C, {0x3C, 0x3C, 0x3C, 0x3C}},
+    {"mode 0 map mask 0101b", 0, 0x05, 0x00, 0x00, 0x00, 0xFF, 0x3C, {0x3C, 0x22, 0x3C, 0x44}},
+    {"mode 0 bit mask keeps latch bits", 0, 0x0F, 0x00, 0x00, 0x00, 0x0F, 0x00,
+     {0xF0, 0x00, 0xA0, 0x50}},
+    {"mode 0 set/reset on planes 0-1", 0, 0x0F, 0x05, 0x03, 0x00, 0xFF, 0x3C,
+     {0xFF, 0x00, 0x3C, 0x3C}},
+    {"mode 0 rotate right 4", 0, 0x0F, 0x00, 0x00, 0x04, 0xFF, 0x12, {0x21, 0x21, 0x21, 0x21}},
+    {"mode 0 rotate right 1", 0, 0x0F, 0x00, 0x00, 0x01, 0xFF, 0x03, {0x81, 0x81, 0x81, 0x81}},
+    {"mode 0 AND latches", 0, 0x0F, 0x00, 0x00, 0x08, 0xFF, 0x3C, {0x30, 0x0C, 0x28, 0x14}},
+    {"mode 0 OR latches", 0, 0x0F, 0x00, 0x00, 0x10, 0xFF, 0x3C, {0xFC, 0x3F, 0xBE, 0x7D}},
+    {"mode 0 XOR latches", 0, 0x0F, 0x00, 0x00, 0x18, 0xFF, 0x3C, {0xCC, 0x33, 0x96, 0x69}},
+    {"mode 0 XOR under bit mask F0h", 0, 0x0F, 0x00, 0x00, 0x18, 0xF0, 0x3C,
+     {0xC0, 0x3F, 0x9A, 0x65}},
+    {"mode 0 set/reset then XOR", 0, 0x0F, 0x0F, 0x0F, 0x18, 0xFF, 0x00, {0x0F, 0xF0, 0x55, 0xAA}},
+    {"mode 1 copies latches", 1, 0x0F, 0x00, 0x00, 0x00, 0xFF, 0x99, {0xF0, 0x0F, 0xAA, 0x55}},
+    {"mode 1 under map mask 0110b", 1, 0x06, 0x00, 0x00, 0x00, 0xFF, 0x99,
+     {0x11, 0x0F, 0xAA, 0x44}},
+    {"mode 1 ignores bit mask and function", 1, 0x0F, 0x0F, 0x0F, 0x18, 0x00, 0x99,
+     {0xF0, 0x0F, 0xAA, 0x55}},
+    {"mode 2 colour 1010b", 2, 0x0F, 0x00, 0x00, 0x00, 0xFF, 0x0A, {0x00, 0xFF, 0x00, 0xFF}},
+    {"mode 2 uses data bits 0-3 only", 2, 0x0F, 0x00, 0x00, 0x00, 0xFF, 0xF5,
+     {0xFF, 0x00, 0xFF, 0x00}},
+    {"mode 2 bit mask 81h", 2, 0x0F, 0x00, 0x00, 0x00, 0x81, 0x0A, {0x70, 0x8F, 0x2A, 0xD5}},
+    {"mode 2 AND latches", 2, 0x0F, 0x00, 0x00, 0x08, 0xFF, 0x05, {0xF0, 0x00, 0xAA, 0x00}},
+    {"mode 2 ignores rotation and set/reset", 2, 0x0F, 0x0A, 0x0F, 0x03, 0xFF, 0x05,
+     {0xFF, 0x00, 0xFF, 0x00}},
+    {"mode 3 data is the mask", 3, 0x0F, 0x06, 0x00, 0x00, 0xFF, 0xF0, {0x00, 0xFF, 0xFA, 0x05}},
+    {"mode 3 data AND bit mask", 3, 0x0F, 0x06, 0x00, 0x00, 0x3C, 0xF0, {0xC0, 0x3F, 0xBA, 0x45}},
+    {"mode 3 rotated data", 3, 0x0F, 0x06, 0x00, 0x04, 0xFF, 0x0F, {0x00, 0xFF, 0xFA, 0x05}},
+    {"mode 3 ignores enable set/reset", 3, 0x0F, 0x06, 0x0F, 0x00, 0xFF, 0xF0,
+     {0x00, 0xFF, 0xFA, 0x05}},
+    {"mode 3 with OR", 3, 0x0F, 0x0F, 0x00, 0x10, 0xFF, 0x0F, {0xFF, 0x0F, 0xAF, 0x5F}},
+};
+
+class DataPathTest : public VgaTest {
+ protected:
+  void SetUp() override {
+    VgaTest::SetUp();
+    SetMode(kMode13);
+    UnchainPlanar();
+  }
+  // Chain-4 and odd/even off: CPU offset k is byte k of each plane.
+  static void UnchainPlanar() {
+    Seq(0x04, 0x06);
+    Gc(0x05, 0x00);
+    Gc(0x06, 0x05);
+  }
+  void LoadCell(uint32_t offset, const std::array<uint8_t, 4>& planes) {
+    for (int p = 0; p < 4; ++p) vga().LoadPlane(p, offset, std::span(&planes[p], 1));
+  }
+  std::array<uint8_t, 4> Cell(uint32_t offset) {
+    return {vga().PeekPlane(0, offset), vga().PeekPlane(1, offset), vga().PeekPlane(2, offset),
+            vga().PeekPlane(3, offset)};
+  }
+};
+
+TEST_F(DataPathTest, WriteModes) {
+  for (const WriteCase& c : kWriteCases) {
+    SCOPED_TRACE(c.what);
+    LoadCell(0, kLatchSource);
+    LoadCell(1, kTargetBefore);
+    Seq(0x02, c.map_mask);
+    Gc(0x00, c.set_reset);
+    Gc(0x01, c.enable_set_reset);
+    Gc(0x03, c.rotate);
+    Gc(0x08, c.bit_mask);
+    Gc(0x05, c.write_mode);
+    ReadMem8(FarPtr{0xA000, 0});  // loads the latches
+    WriteMem8(FarPtr{0xA000, 1}, c.value);
+    EXPECT_EQ(Cell(1), c.planes);
+    EXPECT_EQ(Cell(0), kLatchSource);  // a read never changes memory
+  }
+}
+
+TEST_F(DataPathTest, ReadModeZeroReturnsTheSelectedPlaneAndLoadsAllLatches) {
+  LoadCell(7, kLatchSource);
+  for (uint8_t plane = 0; plane < 4; ++plane) {
+    Gc(0x04, plane);
+    EXPECT_EQ(ReadMem8(FarPtr{0xA000, 7}), kLatchSource[plane]) << "plane " << int{plane};
+    EXPECT_EQ(vga().state().latches, kLatchSource);
+  }
+}
+
+struct CompareCase {
+  uint8_t compare;
+  uint8_t dont_care;
+  uint8_t expected;
+};
+
+TEST_F(DataPathTest, ReadModeOneComparesColours) {
+  // Pixel bit k has colour (P3 P2 P1 P0) from the four planes' bit k:
+  // bits 7,5: 0101b; bits 6,4: 1001b; bits 3,1: 0110b; bits 2,0: 1010b.
+  const CompareCase cases[] = {
+      {0x05, 0x0F, 0xA0}, {0x09, 0x0F, 0x50}, {0x06, 0x0F, 0x0A}, {0x0A, 0x0F, 0x05},
+      {0x00, 0x0F, 0x00}, {0x0F, 0x0F, 0x00}, {0x05, 0x01, 0xF0}, {0x05, 0x05, 0xA0},
+      {0x00, 0x00, 0xFF}, {0x06, 0x06, 0x0A}, {0x00, 0x08, 0xAA},
+  };
+  LoadCell(3, kLatchSource);
+  Gc(0x05, 0x08);
+  for (const CompareCase& c : cases) {
+    Gc(0x02, c.compare);
+    Gc(0x07, c.dont_care);
+    EXPECT_EQ(ReadMem8(FarPtr{0xA000, 3}), c.expected)
+        << "compare " << int{c.compare} << " don't care " << int{c.dont_care};
+    EXPECT_EQ(vga().state().latches, kLatchSource);
+  }
+}
+
+TEST_F(DataPathTest, WriteModeOneCopiesFourPlanesPerByte) {
+  // A page copy through the latches: read each source byte, store it elsewhere.
+  for (uint32_t i = 0; i < 256; ++i) {
+    LoadCell(i, {static_cast<uint8_t>(i), static_cast<uint8_t>(i ^ 0xFF),
+                 static_cast<uint8_t>(i * 3), static_cast<uint8_t>(i + 100)});
+  }
+  Seq(0x02, 0x0F);
+  Gc(0x05, 0x01);
+  for (uint16_t i = 0; i < 256; ++i) {
+    WriteMem8(FarPtr{0xA000, static_cast<uint16_t>(0x4000 + i)}, ReadMem8(FarPtr{0xA000, i}));
+  }
+  for (uint32_t i = 0; i < 256; ++i) EXPECT_EQ(Cell(0x4000 + i), Cell(i)) << "offset " << i;
+}
+
+TEST_F(DataPathTest, StoresDoNotTouchTheLatches) {
+  LoadCell(0, kLatchSource);
+  ReadMem8(FarPtr{0xA000, 0});
+  WriteMem8(FarPtr{0xA000, 9}, 0x77);
+  EXPECT_EQ(vga().state().latches, kLatchSource);
+  EXPECT_EQ(Cell(9), (std::array<uint8_t, 4>{0x77, 0x77, 0x77, 0x77}));
+}
+
+struct FillCase {
+  const char* what;
+  const char* profile;
+  uint8_t map_mask;
+  uint8_t set_reset, enable_set_reset, rotate, bit_mask, write_mode;
+  uint8_t memory_map;  // GC 06h bits 2-3
+  uint32_t linear;
+  uint32_t count;
+};
+
+// A fill is a run of single stores; each configuration is checked against
+// the byte-at-a-time path on a second machine.
+TEST(VgaFill, BehavesAsSingleStores) {
+  const FillCase cases[] = {
+      {"all planes", "vga", 0x0F, 0, 0, 0, 0xFF, 0, 0, 0xA0000, 64000},
+      {"two planes", "vga", 0x03, 0, 0, 0, 0xFF, 0, 0, 0xA0100, 5000},
+      {"set/reset on plane 2", "vga", 0x0F, 0x04, 0x04, 0, 0xFF, 0, 0, 0xA0000, 3000},
+      {"rotated", "vga", 0x0F, 0, 0, 3, 0xFF, 0, 0, 0xA0000, 3000},
+      {"bit mask", "vga", 0x0F, 0, 0, 0, 0x3C, 0, 0, 0xA0000, 3000},
+      {"XOR", "vga", 0x0F, 0, 0, 0x18, 0xFF, 0, 0, 0xA0000, 3000},
+      {"write mode 2", "vga", 0x0F, 0, 0, 0, 0xFF, 2, 0, 0xA0000, 3000},
+      {"across the 64 KB alias", "vga", 0x0F, 0, 0, 0, 0xFF, 0, 0, 0xAFF00, 0x200},
+      {"across 64 KB on 512 KB", "svga", 0x0F, 0, 0, 0, 0xFF, 0, 0, 0xAFF00, 0x200},
+      {"past the 64 KB window", "vga", 0x0F, 0, 0, 0, 0xFF, 0, 1, 0xAFF00, 0x200},
+      {"starting below the B800h window", "vga", 0x0F, 0, 0, 0, 0xFF, 0, 3, 0xB7F00, 0x200},
+  };
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> results[2];
+    for (int fill = 0; fill < 2; ++fill) {
+      Machine m;
+      Vga vga(m, *FindAdapterProfile(c.profile));
+      for (uint32_t i = 0; i < vga.state().plane_size; ++i) {
+        const uint8_t pattern[4] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8),
+                                    static_cast<uint8_t>(i * 7), 0x5A};
+        for (int p = 0; p < 4; ++p) vga.LoadPlane(p, i, std::span(&pattern[p], 1));
+      }
+      Out(0x3C4, 0x04);
+      Out(0x3C5, 0x06);
+      Out(0x3CE, 0x05);
+      Out(0x3CF, c.write_mode);
+      OutW(0x3CE, 0x06 | (0x01 | c.memory_map << 2) << 8);
+      OutW(0x3C4, 0x02 | c.map_mask << 8);
+      OutW(0x3CE, 0x00 | c.set_reset << 8);
+      OutW(0x3CE, 0x01 | c.enable_set_reset << 8);
+      OutW(0x3CE, 0x03 | c.rotate << 8);
+      OutW(0x3CE, 0x08 | c.bit_mask << 8);
+      ReadMem8(FarPtr{0xA000, 0x0123});  // latches for the functions that use them
+      const FarPtr at = VideoAt(c.linear);
+      if (fill == 1) {
+        FillMem8(at, c.count, 0xC6);
+      } else {
+        for (uint32_t i = 0; i < c.count; ++i) m.memory().Write(c.linear + i, 0xC6);
+      }
+      results[fill] = vga.state().vram;
+    }
+    EXPECT_TRUE(results[0] == results[1]);
+  }
+}
+
+}  // namespace
+}  // namespace platform::vga

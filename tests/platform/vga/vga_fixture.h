@@ -1,0 +1,106 @@
+// A fresh machine with one adapter, and register writes as a program makes them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/cpu.h"
+#include "platform/machine.h"
+#include "platform/vga/profile.h"
+#include "platform/vga/vga.h"
+
+namespace platform::vga {
+
+// Register sets of one BIOS mode, as the published IBM VGA tables give them.
+struct ModeRegisters {
+  uint8_t misc;
+  uint8_t seq[5];
+  uint8_t crtc[25];
+  uint8_t gc[9];
+  uint8_t attr[21];
+};
+
+// Mode 13h: 320x200, 256 colours, chain-4.
+inline constexpr ModeRegisters kMode13 = {
+    0x63,
+    {0x03, 0x01, 0x0F, 0x00, 0x0E},
+    {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00,
+     0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF},
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x05, 0x0F, 0xFF},
+    {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+     0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x41, 0x00, 0x0F, 0x00, 0x00},
+};
+
+// Mode 03h: 80x25 colour text, 9-dot characters, 400 lines.
+inline constexpr ModeRegisters kMode03 = {
+    0x67,
+    {0x03, 0x00, 0x03, 0x00, 0x02},
+    {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00, 0x4F, 0x0D, 0x0E, 0x00,
+     0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF},
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF},
+    {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A,
+     0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x0C, 0x00, 0x0F, 0x08, 0x00},
+};
+
+class VgaTest : public ::testing::Test {
+ protected:
+  void Attach(const std::string& profile_name) {
+    vga_.reset();
+    const auto profile = FindAdapterProfile(profile_name);
+    ASSERT_TRUE(profile.has_value()) << profile_name;
+    vga_ = std::make_unique<Vga>(machine_, *profile);
+  }
+  void SetUp() override { Attach("vga"); }
+  void TearDown() override { vga_.reset(); }
+
+  Vga& vga() { return *vga_; }
+
+  static void Seq(uint8_t index, uint8_t value) { OutW(0x3C4, index | value << 8); }
+  static void Gc(uint8_t index, uint8_t value) { OutW(0x3CE, index | value << 8); }
+  static void Crtc(uint8_t index, uint8_t value) { OutW(0x3D4, index | value << 8); }
+  static uint8_t ReadSeq(uint8_t index) {
+    Out(0x3C4, index);
+    return In(0x3C5);
+  }
+  static uint8_t ReadGc(uint8_t index) {
+    Out(0x3CE, index);
+    return In(0x3CF);
+  }
+  static uint8_t ReadCrtc(uint8_t index) {
+    Out(0x3D4, index);
+    return In(0x3D5);
+  }
+  // Index with bit 5 set so the display keeps the palette; 00h-0Fh need it clear.
+  static void Attr(uint8_t index, uint8_t value) {
+    In(0x3DA);
+    Out(0x3C0, index);
+    Out(0x3C0, value);
+  }
+
+  // Programs every register of a mode the way a BIOS mode set does.
+  static void SetMode(const ModeRegisters& mode) {
+    Seq(0x00, 0x01);  // synchronous reset while the clock changes
+    Out(0x3C2, mode.misc);
+    for (uint8_t i = 1; i < 5; ++i) Seq(i, mode.seq[i]);
+    Seq(0x00, mode.seq[0]);
+    Crtc(0x11, mode.crtc[0x11] & 0x7F);  // lift the write protection first
+    for (uint8_t i = 0; i < 25; ++i) Crtc(i, mode.crtc[i]);
+    for (uint8_t i = 0; i < 9; ++i) Gc(i, mode.gc[i]);
+    for (uint8_t i = 0; i < 21; ++i) Attr(i, mode.attr[i]);
+    In(0x3DA);
+    Out(0x3C0, 0x20);  // palette back to the display
+  }
+
+  Machine machine_;
+  std::unique_ptr<Vga> vga_;
+};
+
+// Segment A000h, where a program reaches video memory.
+inline FarPtr VideoAt(uint32_t linear) {
+  return FarPtr{static_cast<uint16_t>(linear >> 4), static_cast<uint16_t>(linear & 0xF)};
+}
+
+}  // namespace platform::vga

@@ -187,3 +187,30 @@ TEST(OnAdapter, AFailedSearchEndsInTextMode3) {
 
 }  // namespace
 }  // namespace platform::bios::testing
+
+namespace platform::bios::testing {
+namespace {
+
+// Each standard mode's picture, as the adapter's own scan-out sizes it.
+TEST(OnAdapter, EveryStandardModeShowsItsResolution) {
+  struct Case {
+    uint8_t mode;
+    int width, height;  // before dot or line doubling
+  };
+  const Case cases[] = {{0x00, 360, 400}, {0x01, 360, 400}, {0x02, 720, 400}, {0x03, 720, 400},
+                        {0x04, 320, 200}, {0x05, 320, 200}, {0x06, 640, 200}, {0x07, 720, 400},
+                        {0x0D, 320, 200}, {0x0E, 640, 200}, {0x10, 640, 350}, {0x11, 640, 480},
+                        {0x12, 640, 480}, {0x13, 320, 200}};
+  Pc pc("vga");
+  for (const Case& c : cases) {
+    pc.Int10(c.mode);
+    const vga::Frame frame = pc.Show();
+    EXPECT_EQ(frame.width % c.width, 0) << "mode " << int(c.mode) << ": " << frame.width;
+    EXPECT_LE(frame.width, 720) << "mode " << int(c.mode);
+    EXPECT_EQ(frame.height % c.height, 0) << "mode " << int(c.mode) << ": " << frame.height;
+    EXPECT_LE(frame.height, 480) << "mode " << int(c.mode);
+  }
+}
+
+}  // namespace
+}  // namespace platform::bios::testing

@@ -134,7 +134,8 @@ void VideoBios::Dispatch(Registers& r) {
 }
 
 void VideoBios::RecordCall(const Registers& r, bool accepted) {
-  mode_calls_.push_back({r.ax, r.bx, accepted});
+  constexpr size_t kMaxRecorded = 1 << 16;  // a long-running program's calls stay bounded
+  if (mode_calls_.size() < kMaxRecorded) mode_calls_.push_back({r.ax, r.bx, accepted});
 }
 
 std::optional<ModeParams> VideoBios::OfferedPlainMode(uint8_t mode) const {

@@ -49,7 +49,8 @@ class VideoBios {
   VideoBios(const VideoBios&) = delete;
   VideoBios& operator=(const VideoBios&) = delete;
 
-  // Every int 10h call that may set a mode (AH 00h, 4Fh, 6Fh), in order.
+  // Every int 10h call that may set a mode (AH 00h, 4F02h, 6F05h), in order
+  // (the first 65536 of them).
   struct ModeCall {
     uint16_t ax, bx;
     bool accepted;  // a mode was set

@@ -8,8 +8,8 @@
 namespace platform::bios::testing {
 namespace {
 
-const char* const kProfiles[] = {"svga",      "svga256",   "svga-bios", "svga-0070", "svga-6f05",
-                                 "svga-late", "vga",       "vga-code9", "ega"};
+const char* const kProfiles[] = {"svga",      "svga256", "svga-bios", "svga-0070", "svga-6f05",
+                                 "svga-late", "vga",     "vga-code9", "ega"};
 
 TEST(ProfileCalls, DisplayCombination) {
   struct Case {
@@ -17,9 +17,9 @@ TEST(ProfileCalls, DisplayCombination) {
     bool answers;
     uint8_t code;
   };
-  const Case cases[] = {{"svga", true, 0x08},     {"svga256", true, 0x08},
+  const Case cases[] = {{"svga", true, 0x08},      {"svga256", true, 0x08},
                         {"svga-bios", true, 0x08}, {"svga-late", true, 0x08},
-                        {"vga", true, 0x08},      {"vga-code9", true, 0x09},
+                        {"vga", true, 0x08},       {"vga-code9", true, 0x09},
                         {"ega", false, 0}};
   for (const Case& c : cases) {
     Bench b(c.profile);
@@ -117,7 +117,7 @@ TEST(ProfileCalls, FontPointers) {
       SCOPED_TRACE(std::string(profile) + " BH=" + std::to_string(c.bh));
       EXPECT_EQ(r.es, kVideoRomSegment);
       EXPECT_EQ(r.bp, c.offset);
-      EXPECT_EQ(r.cx, 8);    // the height of the font on the screen: mode 13h's
+      EXPECT_EQ(r.cx, 8);     // the height of the font on the screen: mode 13h's
       EXPECT_EQ(r.dl(), 24);  // rows - 1
       // The whole table lies inside the segment: pointer + height x 255 does not wrap.
       const int glyphs = c.bh == 0x04 ? 128 : 256;
@@ -145,9 +145,9 @@ TEST(ProfileCalls, FontPointerInTextModeReportsTheScreenFont) {
 struct CallOutcome {
   const char* profile;
   uint16_t ax, bx;
-  bool sets;            // a 640-pixel 256-colour mode results
-  uint16_t ax_after;    // AX the call returns
-  uint8_t mode_after;   // 0040:0049 and 1Bh byte 4
+  bool sets;           // a 640-pixel 256-colour mode results
+  uint16_t ax_after;   // AX the call returns
+  uint8_t mode_after;  // 0040:0049 and 1Bh byte 4
 };
 
 // Checks the state the toolkit's search looks at after a call.
@@ -303,10 +303,14 @@ TEST(ProfileCalls, TheToolkitSearchFindsEachProfilesMode) {
     int calls;
   };
   const Case cases[] = {
-      {"svga", true, 0x4F02, 0x0100, 1},      {"svga256", true, 0x4F02, 0x0100, 1},
-      {"svga-bios", true, 0x005E, 0, 5},      {"svga-0070", true, 0x0070, 0x0014, 13},
-      {"svga-6f05", true, 0x6F05, 0x0066, 14}, {"svga-late", true, 0x0079, 0, 15 + 0x79 - 0x13},
-      {"vga", false, 0, 0, 251},              {"vga-code9", false, 0, 0, 251},
+      {"svga", true, 0x4F02, 0x0100, 1},
+      {"svga256", true, 0x4F02, 0x0100, 1},
+      {"svga-bios", true, 0x005E, 0, 5},
+      {"svga-0070", true, 0x0070, 0x0014, 13},
+      {"svga-6f05", true, 0x6F05, 0x0066, 14},
+      {"svga-late", true, 0x0079, 0, 15 + 0x79 - 0x13},
+      {"vga", false, 0, 0, 251},
+      {"vga-code9", false, 0, 0, 251},
       {"ega", false, 0, 0, 251},
   };
   for (const Case& c : cases) {

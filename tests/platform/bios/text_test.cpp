@@ -156,9 +156,9 @@ TEST(TextServices, GraphicsModesOnlyMoveTheCursor) {
 }
 
 TEST(Int10, FunctionsNotProvidedLeaveRegistersUnchanged) {
-  const uint16_t calls[] = {0x0400, 0x0B00, 0x0C00, 0x0D00, 0x1300, 0x1100, 0x1114,
-                            0x1130 | 0, 0x1230, 0x1A01, 0x1C00, 0x4F04, 0x4F06, 0x6F00,
-                            0x7000, 0xFE00, 0xFF00};
+  const uint16_t calls[] = {0x0400, 0x0B00,     0x0C00, 0x0D00, 0x1300, 0x1100,
+                            0x1114, 0x1130 | 0, 0x1230, 0x1A01, 0x1C00, 0x4F04,
+                            0x4F06, 0x6F00,     0x7000, 0xFE00, 0xFF00};
   for (const char* profile : {"svga", "vga", "ega"}) {
     Bench b(profile);
     for (uint16_t ax : calls) {
@@ -200,7 +200,8 @@ TEST(Int10, PaletteRegistersAndDac) {
   Registers get;
   get.ax = 0x1017, get.bx = 0x0040, get.cx = 2, get.es = 0x4000, get.dx = 0x0010;
   Intr(0x10, get);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(b.Ram(FarPtr{0x4000, static_cast<uint16_t>(0x10 + i)}), 10 + i);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(b.Ram(FarPtr{0x4000, static_cast<uint16_t>(0x10 + i)}), 10 + i);
   // The screen stays on (palette address source set) after palette calls.
   EXPECT_EQ(b.adapter.attr_index & 0x20, 0x20);
 }

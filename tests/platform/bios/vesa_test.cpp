@@ -53,8 +53,8 @@ TEST(Vesa, ModeInformation) {
     uint16_t pitch, width, height;
     uint8_t pages_minus_1;  // on 512 KB
   };
-  const Case cases[] = {{0x100, 640, 640, 400, 1}, {0x101, 640, 640, 480, 0},
-                        {0x103, 800, 800, 600, 0}};
+  const Case cases[] = {
+      {0x100, 640, 640, 400, 1}, {0x101, 640, 640, 480, 0}, {0x103, 800, 800, 600, 0}};
   for (const Case& c : cases) {
     Bench b("svga");
     const Registers r = Vesa(0x4F01, 0, c.mode);
@@ -62,10 +62,10 @@ TEST(Vesa, ModeInformation) {
     const FarPtr m{0x3000, 0};
     SCOPED_TRACE("mode " + std::to_string(c.mode));
     EXPECT_EQ(b.RamWord(m) & 0x19, 0x19);  // supported, colour, graphics
-    EXPECT_EQ(b.Ram(m + 2) & 0x07, 0x07);   // window A readable and writable
-    EXPECT_EQ(b.Ram(m + 3), 0x00);          // no window B
-    EXPECT_EQ(b.RamWord(m + 4), 64);        // granularity
-    EXPECT_EQ(b.RamWord(m + 6), 64);        // size
+    EXPECT_EQ(b.Ram(m + 2) & 0x07, 0x07);  // window A readable and writable
+    EXPECT_EQ(b.Ram(m + 3), 0x00);         // no window B
+    EXPECT_EQ(b.RamWord(m + 4), 64);       // granularity
+    EXPECT_EQ(b.RamWord(m + 6), 64);       // size
     EXPECT_EQ(b.RamWord(m + 8), 0xA000);
     EXPECT_EQ(b.RamWord(m + 0x10), c.pitch);
     EXPECT_EQ(b.RamWord(m + 0x12), c.width);

@@ -230,7 +230,8 @@ Table BuildFont(const std::string& dir, int height, const Table* taller, int tal
     any = true;
     Fill(file, table, done);
   }
-  if (!any) FindConsoleFont(dir, height);  // throws with the message naming the package
+  // Only the 16-line font is needed: the shorter ones can be made from it.
+  if (!any && taller == nullptr) FindConsoleFont(dir, height);  // throws, naming the package
   if (taller == nullptr) return table;
   // What no font of this height has is scaled down from the taller font, rows ORed.
   for (int code = 0; code < 256; ++code) {

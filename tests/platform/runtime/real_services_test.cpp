@@ -1,5 +1,6 @@
 // The run time against the PC's own keyboard BIOS and DOS rather than fakes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>

@@ -23,8 +23,8 @@ Dos::Dos(Machine& machine, const TimeOfDay& boot, std::filesystem::path current_
   handles_[2].kind = Kind::kStderr;
   handles_[3].kind = Kind::kAux;
   handles_[4].kind = Kind::kPrn;
-  machine_.SetVector(kDosVector, machine_.RegisterHandler(
-                                     "DOS (int 21h)", [this](Registers& r) { OnInt21(r); }));
+  machine_.SetVector(
+      kDosVector, machine_.RegisterHandler("DOS (int 21h)", [this](Registers& r) { OnInt21(r); }));
 }
 
 Dos::~Dos() = default;

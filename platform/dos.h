@@ -42,7 +42,7 @@ inline constexpr uint16_t kDosInvalidHandle = 0x06;
 inline constexpr uint16_t kDosInvalidAccessCode = 0x0C;
 
 inline constexpr uint8_t kDosVector = 0x21;
-inline constexpr int kDosMaxHandles = 20;  // the program's job file table
+inline constexpr int kDosMaxHandles = 20;      // the program's job file table
 inline constexpr int kDosStandardHandles = 5;  // stdin, stdout, stderr, aux, prn
 
 class Dos {

@@ -251,9 +251,9 @@ void Dos::Write(Registers& regs) {
   Handle* h = Valid(regs.bx);
   if (!h) return Fail(regs, kDosInvalidHandle);
   const std::vector<uint8_t> data = CopyFromMemory(FarPtr{regs.ds, regs.dx}, regs.cx);
-  std::FILE* console = h->kind == Kind::kStderr ? stderr
+  std::FILE* console = h->kind == Kind::kStderr                                ? stderr
                        : (h->kind == Kind::kStdout || h->kind == Kind::kStdin) ? stdout
-                                                                                : nullptr;
+                                                                               : nullptr;
   if (h->kind != Kind::kFile) {
     if (console && !data.empty()) {
       std::fwrite(data.data(), 1, data.size(), console);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint32_t kVideoModeAddress = 0x449;  // BIOS data area: current video mode
 constexpr uint32_t kTextRowsAddress = 0x484;   // BIOS data area: text rows - 1 (EGA and later)
-constexpr size_t kMaxEvents = 256;              // a mouse nobody reads stops queueing
+constexpr size_t kMaxEvents = 256;             // a mouse nobody reads stops queueing
 constexpr uint16_t kInstalled = 0xFFFF;
 constexpr uint16_t kButtonCount = 2;
 
@@ -24,9 +24,9 @@ int Signed(uint16_t v) { return static_cast<int16_t>(v); }
 MouseDriver::MouseDriver(Machine& machine) : machine_(machine) {
   machine_.SetVector(kMouseVector, machine_.RegisterHandler("mouse interrupt (IRQ4)",
                                                             [this](Registers&) { OnIrq(); }));
-  machine_.SetVector(kMouseServiceVector, machine_.RegisterHandler(
-                                              "mouse driver (int 33h)",
-                                              [this](Registers& r) { OnInt33(r); }));
+  machine_.SetVector(
+      kMouseServiceVector,
+      machine_.RegisterHandler("mouse driver (int 33h)", [this](Registers& r) { OnInt33(r); }));
   // The driver unmasks its IRQ at the interrupt controller, as a DOS mouse driver does.
   const uint8_t imr = machine_.ports().Read(Pic::kDataPort);
   machine_.ports().Write(Pic::kDataPort, static_cast<uint8_t>(imr & ~(1u << kMouseIrq)));

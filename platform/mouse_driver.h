@@ -7,8 +7,8 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 #include "platform/far_ptr.h"
@@ -76,8 +76,8 @@ class MouseDriver {
   int cursor_level_ = -1;
   uint16_t mask_ = 0;
   FarPtr handler_;
-  int ratio_x_ = 8, ratio_y_ = 16;  // mickeys per 8 pixels
-  int sub_x_ = 0, sub_y_ = 0;       // motion not yet a whole pixel, in mickeys * 8
+  int ratio_x_ = 8, ratio_y_ = 16;          // mickeys per 8 pixels
+  int sub_x_ = 0, sub_y_ = 0;               // motion not yet a whole pixel, in mickeys * 8
   uint16_t mickeys_x_ = 0, mickeys_y_ = 0;  // running counts passed in SI and DI
   int16_t motion_x_ = 0, motion_y_ = 0;     // since the last 000Bh call
   std::array<ButtonCounts, 3> counts_{};

@@ -5,11 +5,13 @@
 namespace platform {
 namespace {
 
-// Split so that neither product leaves 64 bits at any clock a program reaches.
 constexpr uint64_t kNsPerSec = kNsPerSecond;
+
+bool Periodic(int mode) { return mode == 2 || mode == 3; }
 
 }  // namespace
 
+// Both conversions split off whole seconds, so no product leaves 64 bits.
 uint64_t PitClocksAt(Nanoseconds t) {
   return (t / kNsPerSec) * kPitHz + (t % kNsPerSec) * kPitHz / kNsPerSec;
 }
@@ -56,12 +58,6 @@ uint64_t Pit::PhaseLength(const Channel& c) const {
   }
   return c.running;
 }
-
-namespace {
-
-bool Periodic(int mode) { return mode == 2 || mode == 3; }
-
-}  // namespace
 
 // Brings a periodic channel up to `clock`: whole periods are skipped at once, a
 // pending count is loaded at the first period (mode 2) or half-cycle (mode 3) end.

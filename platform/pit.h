@@ -60,7 +60,7 @@ class Pit {
     bool pending = false;      // `written` waits for the end of the period
     bool counting = false;
     bool fired = false;        // modes 0 and 4: the one IRQ edge has come
-    bool high_half = true;   // mode 3: output high (first half-cycle)
+    bool high_half = true;     // mode 3: output high (first half-cycle)
     uint64_t phase_start = 0;  // PIT clock at which the current period/half began
     uint16_t write_low = 0;
     bool write_second = false;  // lo-then-hi: next write is the high byte

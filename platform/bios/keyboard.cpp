@@ -59,22 +59,20 @@ bool Matches(const KeyCode& got, const KeyCode& want) {
 }  // namespace
 
 Keyboard::Keyboard(Machine& machine) : machine_(machine) {
-  machine_.ports().Map(kDataPort, kDataPort,
-                       PortDevice{this,
-                                  [](void* d, uint16_t port) {
-                                    return static_cast<Keyboard*>(d)->ReadPort(port);
-                                  },
-                                  [](void* d, uint16_t port, uint8_t v) {
-                                    static_cast<Keyboard*>(d)->WritePort(port, v);
-                                  }});
-  machine_.ports().Map(kStatusPort, kStatusPort,
-                       PortDevice{this,
-                                  [](void* d, uint16_t port) {
-                                    return static_cast<Keyboard*>(d)->ReadPort(port);
-                                  },
-                                  [](void* d, uint16_t port, uint8_t v) {
-                                    static_cast<Keyboard*>(d)->WritePort(port, v);
-                                  }});
+  machine_.ports().Map(
+      kDataPort, kDataPort,
+      PortDevice{this,
+                 [](void* d, uint16_t port) { return static_cast<Keyboard*>(d)->ReadPort(port); },
+                 [](void* d, uint16_t port, uint8_t v) {
+                   static_cast<Keyboard*>(d)->WritePort(port, v);
+                 }});
+  machine_.ports().Map(
+      kStatusPort, kStatusPort,
+      PortDevice{this,
+                 [](void* d, uint16_t port) { return static_cast<Keyboard*>(d)->ReadPort(port); },
+                 [](void* d, uint16_t port, uint8_t v) {
+                   static_cast<Keyboard*>(d)->WritePort(port, v);
+                 }});
   slot_ = machine_.scheduler().AddSource([this](Nanoseconds) { Deliver(); });
   AddressSpace& mem = machine_.memory();
   mem.Write(kShiftFlagsAddress, 0);
@@ -103,14 +101,13 @@ void Keyboard::SetWord(uint32_t at, uint16_t v) {
 
 uint8_t Keyboard::Flags() const { return machine_.memory().Read(kShiftFlagsAddress); }
 
-bool Keyboard::buffer_empty() const {
-  return Word(kBufferHeadAddress) == Word(kBufferTailAddress);
-}
+bool Keyboard::buffer_empty() const { return Word(kBufferHeadAddress) == Word(kBufferTailAddress); }
 
 // --- the controller --------------------------------------------------------
 
 uint8_t Keyboard::ReadPort(uint16_t port) {
-  if (port == kStatusPort) return static_cast<uint8_t>(kStatusIdle | (output_full_ ? 1 : 0));
+  if (port == kStatusPort)
+    return static_cast<uint8_t>(kStatusIdle | (output_full_ ? kStatusOutputFull : 0));
   if (output_full_) {
     output_full_ = false;
     if (!queue_.empty()) machine_.scheduler().Arm(slot_, machine_.now() + kKeyByteGapNs);
@@ -154,8 +151,8 @@ void Keyboard::Type(KeyCode key) {
   struct Modifier {
     uint8_t flag, make;
   };
-  constexpr Modifier kModifiers[] = {{0, 0}, {kLeftShift, kScanLeftShift},
-                                     {kCtrl, kScanCtrl}, {kAlt, kScanAlt}};
+  constexpr Modifier kModifiers[] = {
+      {0, 0}, {kLeftShift, kScanLeftShift}, {kCtrl, kScanCtrl}, {kAlt, kScanAlt}};
   // The key stroke that makes the BIOS store this word: the key's own make code
   // first, then any other, unshifted before shifted.
   for (int pass = 0; pass < 2; ++pass) {

@@ -3,11 +3,12 @@
 // 16-word buffer at 0040:001Eh, and int 16h, which programs read keys with.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 #include "platform/bios/keys.h"
 #include "platform/costs.h"
@@ -21,12 +22,12 @@ class Machine;
 namespace bios {
 
 // BIOS data area fields of the keyboard (linear addresses).
-inline constexpr uint32_t kShiftFlagsAddress = 0x417;     // 0040:0017h, the k* bits of keys.h
-inline constexpr uint32_t kShiftFlags2Address = 0x418;    // 0040:0018h, keys held down
-inline constexpr uint32_t kBufferHeadAddress = 0x41A;     // 0040:001Ah, offset of the next key
-inline constexpr uint32_t kBufferTailAddress = 0x41C;     // 0040:001Ch, offset of the next free slot
-inline constexpr uint32_t kBufferStartAddress = 0x480;    // 0040:0080h, offset of the buffer
-inline constexpr uint32_t kBufferEndAddress = 0x482;      // 0040:0082h, offset just past it
+inline constexpr uint32_t kShiftFlagsAddress = 0x417;   // 0040:0017h, the k* bits of keys.h
+inline constexpr uint32_t kShiftFlags2Address = 0x418;  // 0040:0018h, keys held down
+inline constexpr uint32_t kBufferHeadAddress = 0x41A;   // 0040:001Ah, offset of the next key
+inline constexpr uint32_t kBufferTailAddress = 0x41C;   // 0040:001Ch, offset of the next free slot
+inline constexpr uint32_t kBufferStartAddress = 0x480;  // 0040:0080h, offset of the buffer
+inline constexpr uint32_t kBufferEndAddress = 0x482;    // 0040:0082h, offset just past it
 inline constexpr uint32_t kKeyboardStatusAddress = 0x496;  // 0040:0096h, E0h seen, 101 keys
 inline constexpr uint16_t kBufferFirst = 0x001E;
 inline constexpr uint16_t kBufferLast = 0x003E;  // one past the 16th word
@@ -68,7 +69,7 @@ class Keyboard {
   void Deliver();
   void Queue(uint8_t byte);
 
-  void OnIrq1();        // the BIOS int 9 handler
+  void OnIrq1();  // the BIOS int 9 handler
   void OnInt16(Registers& regs);
   bool Store(uint16_t word);
   bool TakeOrPeek(bool take, bool extended, uint16_t& word);

@@ -43,9 +43,10 @@ constexpr std::array<Row, kRows> BuildTable() {
     char plain, shifted;
     int ctrl;
   };
-  constexpr Punct kPunct[] = {{0x1A, '[', '{', 0x1B}, {0x1B, ']', '}', 0x1D}, {0x27, ';', ':', -1},
-                              {0x28, '\'', '"', -1},  {0x29, '`', '~', -1},   {0x2B, '\\', '|', 0x1C},
-                              {0x33, ',', '<', -1},   {0x34, '.', '>', -1},   {0x35, '/', '?', -1}};
+  constexpr Punct kPunct[] = {
+      {0x1A, '[', '{', 0x1B}, {0x1B, ']', '}', 0x1D}, {0x27, ';', ':', -1},
+      {0x28, '\'', '"', -1},  {0x29, '`', '~', -1},   {0x2B, '\\', '|', 0x1C},
+      {0x33, ',', '<', -1},   {0x34, '.', '>', -1},   {0x35, '/', '?', -1}};
   for (const Punct& p : kPunct) {
     t[p.scan] = Row{W(p.scan, p.plain), W(p.scan, p.shifted),
                     static_cast<uint16_t>(p.ctrl >= 0 ? W(p.scan, p.ctrl) : 0), 0};
@@ -157,15 +158,15 @@ std::optional<KeyCode> KeyFromName(std::string_view name) {
     bool e0;
   };
   static constexpr Named kNamed[] = {
-      {"Escape", 0x01, false}, {"Enter", 0x1C, false},   {"Space", 0x39, false},
-      {"Backspace", 0x0E, false}, {"Tab", 0x0F, false},  {"F1", 0x3B, false},
-      {"F2", 0x3C, false},     {"F3", 0x3D, false},      {"F4", 0x3E, false},
-      {"F5", 0x3F, false},     {"F6", 0x40, false},      {"F7", 0x41, false},
-      {"F8", 0x42, false},     {"F9", 0x43, false},      {"F10", 0x44, false},
-      {"F11", 0x57, false},    {"F12", 0x58, false},     {"Up", 0x48, true},
-      {"Down", 0x50, true},    {"Left", 0x4B, true},     {"Right", 0x4D, true},
-      {"Home", 0x47, true},    {"End", 0x4F, true},      {"PageUp", 0x49, true},
-      {"PageDown", 0x51, true}, {"Insert", 0x52, true},  {"Delete", 0x53, true}};
+      {"Escape", 0x01, false},    {"Enter", 0x1C, false}, {"Space", 0x39, false},
+      {"Backspace", 0x0E, false}, {"Tab", 0x0F, false},   {"F1", 0x3B, false},
+      {"F2", 0x3C, false},        {"F3", 0x3D, false},    {"F4", 0x3E, false},
+      {"F5", 0x3F, false},        {"F6", 0x40, false},    {"F7", 0x41, false},
+      {"F8", 0x42, false},        {"F9", 0x43, false},    {"F10", 0x44, false},
+      {"F11", 0x57, false},       {"F12", 0x58, false},   {"Up", 0x48, true},
+      {"Down", 0x50, true},       {"Left", 0x4B, true},   {"Right", 0x4D, true},
+      {"Home", 0x47, true},       {"End", 0x4F, true},    {"PageUp", 0x49, true},
+      {"PageDown", 0x51, true},   {"Insert", 0x52, true}, {"Delete", 0x53, true}};
   for (const Named& n : kNamed) {
     if (name != n.name) continue;
     auto key = TranslateKey(n.make, n.e0, flags);

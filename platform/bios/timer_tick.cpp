@@ -9,6 +9,9 @@ namespace {
 
 constexpr uint8_t kTimerVector = 0x08;
 constexpr uint8_t kUserTickVector = 0x1C;
+constexpr uint8_t kTimeOfDayVector = 0x1A;
+
+uint8_t Bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
 
 uint32_t ReadDword(AddressSpace& mem, uint32_t at) {
   uint32_t v = 0;
@@ -31,11 +34,48 @@ uint32_t TicksAtTimeOfDay(const TimeOfDay& t) {
   return static_cast<uint32_t>(ticks % kTicksPerDay);
 }
 
-TimerTick::TimerTick(Machine& machine, const TimeOfDay& boot) : machine_(machine) {
+TimerTick::TimerTick(Machine& machine, const TimeOfDay& boot) : machine_(machine), boot_(boot) {
   WriteDword(machine_.memory(), kTickCountAddress, TicksAtTimeOfDay(boot));
   machine_.memory().Write(kMidnightFlagAddress, 0);
   handler_ = machine_.RegisterHandler("BIOS timer tick (int 8)", [this](Registers&) { OnTick(); });
   machine_.SetVector(kTimerVector, handler_);
+  machine_.SetVector(
+      kTimeOfDayVector,
+      machine_.RegisterHandler("BIOS time of day (int 1Ah)", [this](Registers& r) { OnInt1A(r); }));
+}
+
+void TimerTick::OnInt1A(Registers& regs) {
+  AddressSpace& mem = machine_.memory();
+  switch (regs.ah()) {
+    case 0x00: {  // read the count: CX:DX, AL the midnight flag, which reading clears
+      const uint32_t ticks = ReadDword(mem, kTickCountAddress);
+      regs.cx = static_cast<uint16_t>(ticks >> 16);
+      regs.dx = static_cast<uint16_t>(ticks);
+      regs.set_al(mem.Read(kMidnightFlagAddress));
+      mem.Write(kMidnightFlagAddress, 0);
+      return;
+    }
+    case 0x01:  // set the count from CX:DX
+      WriteDword(mem, kTickCountAddress, static_cast<uint32_t>(regs.cx) << 16 | regs.dx);
+      mem.Write(kMidnightFlagAddress, 0);
+      return;
+    case 0x02: {  // real-time clock: CH hours, CL minutes, DH seconds in BCD, DL no DST
+      const TimeOfDay t = AdvanceTimeOfDay(boot_, machine_.now());
+      regs.cx = static_cast<uint16_t>(Bcd(t.hour) << 8 | Bcd(t.minute));
+      regs.dx = static_cast<uint16_t>(Bcd(t.second) << 8);
+      regs.set_carry(false);
+      return;
+    }
+    case 0x04: {  // real-time clock date: CH century, CL year, DH month, DL day in BCD
+      const TimeOfDay t = AdvanceTimeOfDay(boot_, machine_.now());
+      regs.cx = static_cast<uint16_t>(Bcd(t.year / 100) << 8 | Bcd(t.year % 100));
+      regs.dx = static_cast<uint16_t>(Bcd(t.month) << 8 | Bcd(t.day));
+      regs.set_carry(false);
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 void TimerTick::OnTick() {

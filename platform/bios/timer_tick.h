@@ -1,11 +1,14 @@
 // The BIOS timer tick: the int 8 handler for IRQ0 counts ticks since midnight
 // in the BIOS data area (dword at 0040:006Ch, roll-over flag at 0040:0070h),
-// calls the user hook int 1Ch and acknowledges the PIC.
+// calls the user hook int 1Ch and acknowledges the PIC. int 1Ah reads and sets
+// the count (00h/01h) and reads the real-time clock in BCD (02h time, 04h date),
+// which runs from the boot time of day on the virtual clock.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/far_ptr.h"
+#include "platform/registers.h"
 #include "platform/time_of_day.h"
 
 namespace platform {
@@ -14,7 +17,7 @@ class Machine;
 
 namespace bios {
 
-inline constexpr uint32_t kTickCountAddress = 0x46C;  // 0040:006Ch
+inline constexpr uint32_t kTickCountAddress = 0x46C;     // 0040:006Ch
 inline constexpr uint32_t kMidnightFlagAddress = 0x470;  // 0040:0070h
 // Ticks in a day as the BIOS counts them (24 h at 1193182 / 65536 Hz, rounded).
 inline constexpr uint32_t kTicksPerDay = 0x1800B0;
@@ -32,8 +35,10 @@ class TimerTick {
 
  private:
   void OnTick();
+  void OnInt1A(Registers& regs);
 
   Machine& machine_;
+  TimeOfDay boot_;
   FarPtr handler_;
 };
 

@@ -1,25 +1,16 @@
 #include "platform/frontend/settings.h"
 
+#include "platform/time_of_day.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/time_of_day.h"
 #include "platform/vga/profile.h"
 
 namespace platform::frontend {
 namespace {
-
-// One or two decimal digits no greater than `max`.
-std::optional<int> ParseField(std::string_view text, int max) {
-  if (text.empty() || text.size() > 2) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value > max) return std::nullopt;
-  return value;
-}
 
 template <typename T>
 std::optional<T> ParseUnsigned(std::string_view text) {
@@ -45,36 +36,6 @@ bool IsSet(const EnvironmentLookup& lookup, const char* name) {
 }
 
 }  // namespace
-
-std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text) {
-  TimeOfDay t;
-  std::string_view rest = text;
-  auto take = [&](char separator) {
-    const size_t at = rest.find(separator);
-    const std::string_view field = rest.substr(0, at);
-    rest = at == std::string_view::npos ? std::string_view() : rest.substr(at + 1);
-    return std::pair{field, at != std::string_view::npos};
-  };
-  const auto [hour, has_minute] = take(':');
-  if (!has_minute) return std::nullopt;
-  const auto [minute, has_second] = take(':');
-  std::optional<int> h = ParseField(hour, 23), m = ParseField(minute, 59);
-  if (!h || !m) return std::nullopt;
-  t.hour = *h;
-  t.minute = *m;
-  if (has_second) {
-    const auto [second, has_hundredths] = take('.');
-    const std::optional<int> s = ParseField(second, 59);
-    if (!s) return std::nullopt;
-    t.second = *s;
-    if (has_hundredths) {
-      const std::optional<int> c = ParseField(rest, 99);
-      if (!c) return std::nullopt;
-      t.hundredths = *c;
-    }
-  }
-  return t;
-}
 
 std::optional<Settings> SettingsFromLookup(const EnvironmentLookup& lookup, std::string* error) {
   Settings s;
@@ -122,8 +83,8 @@ std::optional<Settings> SettingsFromLookup(const EnvironmentLookup& lookup, std:
   if (const auto v = get("UNCHAINED_CAPTURE_DIR")) s.capture_dir = *v;
 
   if (const auto v = get("UNCHAINED_TIME")) {
-    if (!ParseTimeOfDay(*v)) {
-      return fail("UNCHAINED_TIME", *v, "not a time of day (HH:MM, HH:MM:SS or HH:MM:SS.hh)");
+    if (!ParseTimeOfDay(*v, TimeOfDay{})) {
+      return fail("UNCHAINED_TIME", *v, "not a date and time (YYYY-MM-DD HH:MM:SS or HH:MM:SS)");
     }
     s.time = *v;
   }

@@ -6,7 +6,8 @@
 //   UNCHAINED_MOUSE              none removes the mouse driver; present (default) keeps it
 //   UNCHAINED_SCRIPT             the headless input script (default: none)
 //   UNCHAINED_CAPTURE_DIR        where captures go (default: the current directory)
-//   UNCHAINED_TIME               virtual time of day at start, HH:MM[:SS[.hh]]
+//   UNCHAINED_TIME               virtual date and time at start, "YYYY-MM-DD HH:MM:SS"
+//                                or "HH:MM:SS"
 //   UNCHAINED_HEAP_KB            heap size in KB, 1-640 (default 0: all free memory)
 //   UNCHAINED_MICKEYS_PER_PIXEL  host mouse scaling in the window, a number > 0
 //   UNCHAINED_IDLE_LIMIT_MS      headless: virtual ms of key polling with no input
@@ -41,13 +42,6 @@ struct Settings {
   double mickeys_per_pixel = 1.0;
   uint64_t idle_limit_ms = kDefaultIdleLimitMs;
 };
-
-struct TimeOfDay {
-  int hour = 0, minute = 0, second = 0, hundredths = 0;
-};
-
-// "HH:MM", "HH:MM:SS" or "HH:MM:SS.hh" (one or two digits each), or nullopt.
-std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text);
 
 // Looks a variable up; nullopt when it is unset.
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;

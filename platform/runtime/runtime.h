@@ -5,6 +5,8 @@
 //
 // Memory it uses:
 //   0800:0000-00FF  zero-terminated file names handed to DOS
+//   0900:0000-6FFF  the stack, growing down from 0900:7000 (buffers a program
+//                   keeps as locals, see stack.h)
 //   1000:0000       heap origin
 //   up to A000:0000 heap end (all conventional memory left), or less when the
 //                   heap size is set (UNCHAINED_HEAP_KB, in KB)
@@ -21,6 +23,8 @@
 namespace platform::runtime {
 
 inline constexpr uint16_t kNameBufferSegment = 0x0800;
+inline constexpr uint16_t kStackSegment = 0x0900;
+inline constexpr uint16_t kStackSize = 0x7000;
 inline constexpr uint16_t kHeapOriginSegment = 0x1000;
 inline constexpr uint16_t kHeapEndLimitSegment = 0xA000;
 
@@ -51,6 +55,8 @@ class Runtime {
   uint32_t& random_seed() { return random_seed_; }
   // The scan code of an extended key whose 0 ReadKey has already returned.
   int& pending_scan_code() { return pending_scan_code_; }
+  // Offset in the stack segment of the lowest byte in use (kStackSize when empty).
+  uint16_t& stack_pointer() { return stack_pointer_; }
 
  private:
   Machine& machine_;
@@ -60,6 +66,7 @@ class Runtime {
   int exit_code_ = 0;
   uint32_t random_seed_;
   int pending_scan_code_ = -1;
+  uint16_t stack_pointer_ = kStackSize;
 };
 
 // Copies a name into the run time's name buffer with a terminating zero (at

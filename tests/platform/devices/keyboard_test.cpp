@@ -49,13 +49,13 @@ TEST(Keys, NamesGiveScanCodeAndCharacter) {
     uint16_t word;  // scan code << 8 | character, from the IBM keyboard tables
   };
   const Case cases[] = {
-      {"a", 0x1E61},      {"A", 0x1E41},      {"z", 0x2C7A},       {"0", 0x0B30},
-      {"1", 0x0231},      {"!", 0x0221},      {"-", 0x0C2D},       {"?", 0x353F},
-      {"Escape", 0x011B}, {"Enter", 0x1C0D},  {"Space", 0x3920},   {"Backspace", 0x0E08},
-      {"Tab", 0x0F09},    {"F1", 0x3B00},     {"F10", 0x4400},     {"Up", 0x4800},
-      {"Down", 0x5000},   {"Left", 0x4B00},   {"Right", 0x4D00},   {"Home", 0x4700},
-      {"End", 0x4F00},    {"PageUp", 0x4900}, {"PageDown", 0x5100}, {"Insert", 0x5200},
-      {"Delete", 0x5300}, {"Ctrl+C", 0x2E03}, {"Alt+X", 0x2D00},   {"Shift+Tab", 0x0F00},
+      {"a", 0x1E61},        {"A", 0x1E41},         {"z", 0x2C7A},        {"0", 0x0B30},
+      {"1", 0x0231},        {"!", 0x0221},         {"-", 0x0C2D},        {"?", 0x353F},
+      {"Escape", 0x011B},   {"Enter", 0x1C0D},     {"Space", 0x3920},    {"Backspace", 0x0E08},
+      {"Tab", 0x0F09},      {"F1", 0x3B00},        {"F10", 0x4400},      {"Up", 0x4800},
+      {"Down", 0x5000},     {"Left", 0x4B00},      {"Right", 0x4D00},    {"Home", 0x4700},
+      {"End", 0x4F00},      {"PageUp", 0x4900},    {"PageDown", 0x5100}, {"Insert", 0x5200},
+      {"Delete", 0x5300},   {"Ctrl+C", 0x2E03},    {"Alt+X", 0x2D00},    {"Shift+Tab", 0x0F00},
       {"Shift+F1", 0x5400}, {"Ctrl+Left", 0x7300}, {"Alt+1", 0x7800},
   };
   for (const Case& c : cases) {
@@ -107,9 +107,9 @@ TEST_F(KeyboardFixture, ExtendedKeysByService) {
     uint16_t enhanced;  // int 16h 10h
   };
   const Case cases[] = {
-      {"Up", 0x4800, 0x48E0},     {"Delete", 0x5300, 0x53E0}, {"PageDown", 0x5100, 0x51E0},
-      {"F1", 0x3B00, 0x3B00},     {"F10", 0x4400, 0x4400},    {"Shift+F2", 0x5500, 0x5500},
-      {"Ctrl+Right", 0x7400, 0x74E0}, {"Alt+Q", 0x1000, 0x1000}, {"a", 0x1E61, 0x1E61},
+      {"Up", 0x4800, 0x48E0},         {"Delete", 0x5300, 0x53E0}, {"PageDown", 0x5100, 0x51E0},
+      {"F1", 0x3B00, 0x3B00},         {"F10", 0x4400, 0x4400},    {"Shift+F2", 0x5500, 0x5500},
+      {"Ctrl+Right", 0x7400, 0x74E0}, {"Alt+Q", 0x1000, 0x1000},  {"a", 0x1E61, 0x1E61},
   };
   for (const Case& c : cases) {
     Type(c.name);
@@ -155,8 +155,7 @@ TEST_F(KeyboardFixture, WaitListenerIsToldAndMayTypeTheKey) {
   // Something else to wake the halted CPU the first time (a timer tick would).
   m.scheduler().Arm(m.scheduler().AddSource([](Nanoseconds) {}), m.now() + kNsPerMs);
   EXPECT_EQ(Int16(0x00), 0x2D78);
-  EXPECT_EQ(waits,
-            (std::vector<KeyWait>{KeyWait::kPoll, KeyWait::kBlocking, KeyWait::kBlocking}));
+  EXPECT_EQ(waits, (std::vector<KeyWait>{KeyWait::kPoll, KeyWait::kBlocking, KeyWait::kBlocking}));
   // A key waiting in the buffer: no wait at all.
   Type("y");
   EXPECT_EQ(Int16(0x00), 0x1579);

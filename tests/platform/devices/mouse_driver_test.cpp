@@ -131,10 +131,10 @@ TEST_F(MouseFixture, MaskChoosesWhichEventsCallTheHandler) {
   };
   // In order on one mouse: each press finds the button up, each release down.
   const Case cases[] = {
-      {0x01, -1, false, true},  {0x01, 0, true, false},  {0x04, 0, false, true},
-      {0x02, 0, true, true},    {0x02, 0, false, false}, {0x08, 1, true, true},
-      {0x10, 1, false, true},   {0x06, 1, true, false},  {0x20, 2, true, true},
-      {0x40, 2, false, true},   {0x00, -1, false, false},
+      {0x01, -1, false, true}, {0x01, 0, true, false},   {0x04, 0, false, true},
+      {0x02, 0, true, true},   {0x02, 0, false, false},  {0x08, 1, true, true},
+      {0x10, 1, false, true},  {0x06, 1, true, false},   {0x20, 2, true, true},
+      {0x40, 2, false, true},  {0x00, -1, false, false},
   };
   for (const Case& c : cases) {
     calls.clear();

@@ -60,8 +60,8 @@ TEST(Pit, RatesAtDivisorsZeroAnd1193) {
     size_t edges_in_10s;
   };
   const Case cases[] = {
-      {false, 0, 18.2065, 182},    // power-on state of the BIOS
-      {true, 0, 18.2065, 182},     // 36h, 00h, 00h as a program restores it
+      {false, 0, 18.2065, 182},     // power-on state of the BIOS
+      {true, 0, 18.2065, 182},      // 36h, 00h, 00h as a program restores it
       {true, 1193, 1000.15, 10001}  // the toolkit's millisecond timer
   };
   for (const Case& c : cases) {
@@ -135,7 +135,8 @@ TEST(Pit, NewCountWithoutControlWordWaitsForThePeriodEnd) {
     Out(0x40, static_cast<uint8_t>(c.old_count));
     Out(0x40, static_cast<uint8_t>(c.old_count >> 8));
     const uint64_t start = ClockAt(fresh.now()) + 1;
-    const auto write_at = static_cast<Nanoseconds>(ClockNs(static_cast<double>(start + c.write_after)));
+    const auto write_at =
+        static_cast<Nanoseconds>(ClockNs(static_cast<double>(start + c.write_after)));
     fresh.SafePoint(write_at - fresh.now());
     Out(0x40, static_cast<uint8_t>(c.new_count));
     Out(0x40, static_cast<uint8_t>(c.new_count >> 8));
@@ -169,14 +170,14 @@ TEST(Pit, LatchFreezesTheCountUntilReadOut) {
   struct Case {
     uint8_t control;
     uint32_t count;
-    uint64_t after;         // clocks since the count was loaded
-    uint16_t expected;      // what the counter holds then
+    uint64_t after;     // clocks since the count was loaded
+    uint16_t expected;  // what the counter holds then
   };
   const Case cases[] = {
-      {0x34, 10000, 2500, 7500},   // mode 2 counts down by one
-      {0x36, 10000, 2500, 5000},   // mode 3 counts down by two, in each half
-      {0x36, 10000, 6000, 8000},   // ... and again from 10000 in the low half
-      {0x34, 0, 1, 65535},         // divisor 0 is 65536
+      {0x34, 10000, 2500, 7500},  // mode 2 counts down by one
+      {0x36, 10000, 2500, 5000},  // mode 3 counts down by two, in each half
+      {0x36, 10000, 6000, 8000},  // ... and again from 10000 in the low half
+      {0x34, 0, 1, 65535},        // divisor 0 is 65536
   };
   for (const Case& c : cases) {
     Machine fresh;
@@ -188,7 +189,7 @@ TEST(Pit, LatchFreezesTheCountUntilReadOut) {
     // Half a clock after the edge, away from rounding.
     const auto at = static_cast<Nanoseconds>(ClockNs(static_cast<double>(start + c.after) + 0.5));
     fresh.SafePoint(at - fresh.now() - kPortAccessNs);
-    Out(0x43, 0x00);  // latch channel 0
+    Out(0x43, 0x00);            // latch channel 0
     fresh.SafePoint(kNsPerMs);  // the count moves on; the latch does not
     const uint8_t low = In(0x40);
     const uint8_t high = In(0x40);
@@ -210,6 +211,18 @@ TEST_F(PitFixture, ReadBackLatchesStatusAndCount) {
   const uint16_t count = static_cast<uint16_t>(low | In(0x40) << 8);
   EXPECT_LE(count, 5000);
   EXPECT_GT(count, 4900);
+}
+
+TEST_F(PitFixture, StatusShowsNullCountUntilTheCountIsWritten) {
+  Out(0x43, 0xB4);  // channel 2, lo/hi, mode 2
+  Out(0x43, 0xE8);  // read-back status of counter 2 only
+  EXPECT_EQ(In(0x42), 0x80 | 0x40 | 0x34) << "OUT high in mode 2, null count, control bits";
+  Out(0x42, 0x10);
+  Out(0x42, 0x00);
+  Out(0x43, 0xE8);
+  EXPECT_EQ(In(0x42) & 0x40, 0);
+  EXPECT_EQ(pit.divisor(2), 0x10u);
+  EXPECT_EQ(pit.divisor(0), 65536u) << "channel 0 untouched";
 }
 
 TEST_F(PitFixture, LowOrHighByteOnlyAccess) {

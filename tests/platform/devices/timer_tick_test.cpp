@@ -72,5 +72,36 @@ TEST(TimerTick, RollsOverAtMidnightAndSetsTheFlag) {
   EXPECT_EQ(Ticks(m), 1u);
 }
 
+TEST(TimerTick, Int1AReadsAndSetsTheCountAndTheClock) {
+  Machine m;
+  Pit pit(m);
+  TimerTick tick(m, TimeOfDay{1993, 6, 15, 23, 59, 59, 0});
+  Registers r;
+  r.set_ah(0x01);
+  r.cx = 0x0018;
+  r.dx = 0x00AF;
+  Intr(0x1A, r);
+  RunFor(m, 60 * kNsPerMs);
+  r = Registers{};
+  Intr(0x1A, r);
+  EXPECT_EQ(r.cx, 0);
+  EXPECT_EQ(r.dx, 0);
+  EXPECT_EQ(r.al(), 1) << "midnight passed";
+  r = Registers{};
+  Intr(0x1A, r);
+  EXPECT_EQ(r.al(), 0) << "the flag is cleared by reading";
+  RunFor(m, 2 * kNsPerSecond);
+  r = Registers{};
+  r.set_ah(0x02);
+  Intr(0x1A, r);
+  EXPECT_EQ(r.cx, 0x0000);  // 00:00
+  EXPECT_EQ(r.dh(), 0x01);  // 01 s: 23:59:59 + 2.06 s
+  r = Registers{};
+  r.set_ah(0x04);
+  Intr(0x1A, r);
+  EXPECT_EQ(r.cx, 0x1993);
+  EXPECT_EQ(r.dx, 0x0616);
+}
+
 }  // namespace
 }  // namespace platform::bios

@@ -88,7 +88,7 @@ TEST_F(SettingsTest, EveryVariableIsRead) {
   setenv("UNCHAINED_MOUSE", "none", 1);
   setenv("UNCHAINED_SCRIPT", "/tmp/demo.script", 1);
   setenv("UNCHAINED_CAPTURE_DIR", "/tmp/shots", 1);
-  setenv("UNCHAINED_TIME", "23:59:58.99", 1);
+  setenv("UNCHAINED_TIME", "23:59:58", 1);
   setenv("UNCHAINED_HEAP_KB", "640", 1);
   setenv("UNCHAINED_MICKEYS_PER_PIXEL", "0.5", 1);
   setenv("UNCHAINED_IDLE_LIMIT_MS", "2500", 1);
@@ -100,7 +100,7 @@ TEST_F(SettingsTest, EveryVariableIsRead) {
   EXPECT_FALSE(s->mouse);
   EXPECT_EQ(s->script_path, "/tmp/demo.script");
   EXPECT_EQ(s->capture_dir, std::filesystem::path("/tmp/shots"));
-  EXPECT_EQ(s->time, "23:59:58.99");
+  EXPECT_EQ(s->time, "23:59:58");
   EXPECT_EQ(s->heap_kb, 640u);
   EXPECT_EQ(s->mickeys_per_pixel, 0.5);
   EXPECT_EQ(s->idle_limit_ms, 2500u);
@@ -118,9 +118,9 @@ TEST_F(SettingsTest, BadValuesAreErrorsThatNameTheVariable) {
        "UNCHAINED_FRONTEND=Headless: not a front end (window, headless)"},
       {"UNCHAINED_MOUSE", "off", "UNCHAINED_MOUSE=off: not a mouse setting (none, present)"},
       {"UNCHAINED_TIME", "noon",
-       "UNCHAINED_TIME=noon: not a time of day (HH:MM, HH:MM:SS or HH:MM:SS.hh)"},
-      {"UNCHAINED_TIME", "24:00",
-       "UNCHAINED_TIME=24:00: not a time of day (HH:MM, HH:MM:SS or HH:MM:SS.hh)"},
+       "UNCHAINED_TIME=noon: not a date and time (YYYY-MM-DD HH:MM:SS or HH:MM:SS)"},
+      {"UNCHAINED_TIME", "24:00:00",
+       "UNCHAINED_TIME=24:00:00: not a date and time (YYYY-MM-DD HH:MM:SS or HH:MM:SS)"},
       {"UNCHAINED_HEAP_KB", "lots", "UNCHAINED_HEAP_KB=lots: not a heap size in KB from 1 to 640"},
       {"UNCHAINED_HEAP_KB", "641", "UNCHAINED_HEAP_KB=641: not a heap size in KB from 1 to 640"},
       {"UNCHAINED_HEAP_KB", "0", "UNCHAINED_HEAP_KB=0: not a heap size in KB from 1 to 640"},
@@ -175,41 +175,6 @@ TEST_F(SettingsTest, EmptyValuesCountAsUnset) {
   EXPECT_EQ(s->adapter, "svga");
   EXPECT_TRUE(s->mouse);
   EXPECT_EQ(s->idle_limit_ms, 60'000u);
-}
-
-TEST(TimeOfDay, Parsing) {
-  struct Case {
-    const char* text;
-    bool ok;
-    int hour, minute, second, hundredths;
-  };
-  const Case cases[] = {
-      {"12:00", true, 12, 0, 0, 0},
-      {"7:05", true, 7, 5, 0, 0},
-      {"00:00:00", true, 0, 0, 0, 0},
-      {"23:59:59.99", true, 23, 59, 59, 99},
-      {"09:30:15.5", true, 9, 30, 15, 5},
-      {"12", false, 0, 0, 0, 0},
-      {"12:", false, 0, 0, 0, 0},
-      {"12:60", false, 0, 0, 0, 0},
-      {"12:00:60", false, 0, 0, 0, 0},
-      {"12:00:00.100", false, 0, 0, 0, 0},
-      {"12:00:00.", false, 0, 0, 0, 0},
-      {"012:00", false, 0, 0, 0, 0},
-      {"12:00:00:00", false, 0, 0, 0, 0},
-      {"ab:cd", false, 0, 0, 0, 0},
-      {"", false, 0, 0, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::optional<TimeOfDay> t = ParseTimeOfDay(c.text);
-    ASSERT_EQ(t.has_value(), c.ok);
-    if (!t) continue;
-    EXPECT_EQ(t->hour, c.hour);
-    EXPECT_EQ(t->minute, c.minute);
-    EXPECT_EQ(t->second, c.second);
-    EXPECT_EQ(t->hundredths, c.hundredths);
-  }
 }
 
 TEST(EffectiveFrontEnd, AWindowFallsBackToHeadlessWithANote) {

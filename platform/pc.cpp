@@ -1,0 +1,16 @@
+#include "platform/pc.h"
+
+namespace platform {
+
+Pc::Pc(const PcConfig& config)
+    : vga_(machine_, config.adapter),
+      pit_(machine_),
+      timer_tick_(machine_, config.boot),
+      keyboard_(machine_),
+      dos_(machine_, config.boot, config.current_directory),
+      video_bios_(machine_, vga_),
+      runtime_(machine_, config.runtime) {
+  if (config.mouse) mouse_.emplace(machine_);
+}
+
+}  // namespace platform

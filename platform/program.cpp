@@ -1,0 +1,139 @@
+#include "platform/program.h"
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/bios/bios_data.h"
+#include "platform/bios/cp437.h"
+#include "platform/bios/keys.h"
+#include "platform/frontend/headless.h"
+#include "platform/frontend/png.h"
+#include "platform/frontend/script.h"
+#include "platform/frontend/settings.h"
+#include "platform/frontend/text_screen.h"
+#include "platform/program_exit.h"
+#include "platform/runtime/exit_chain.h"
+#include "platform/vga/scanout.h"
+
+namespace platform {
+namespace {
+
+constexpr int kExitBadSettings = 2;
+
+std::optional<PcConfig> ConfigFrom(const frontend::Settings& settings, std::string* error) {
+  PcConfig config;
+  auto profile = vga::FindAdapterProfile(settings.adapter);
+  if (!profile) {
+    *error = "unknown adapter " + settings.adapter;
+    return std::nullopt;
+  }
+  config.adapter = *profile;
+  config.mouse = settings.mouse;
+  try {
+    config.boot = TimeOfDayFromEnvironment(frontend::EffectiveFrontEnd(settings, nullptr) !=
+                                           "window");
+  } catch (const std::invalid_argument& e) {
+    *error = e.what();
+    return std::nullopt;
+  }
+  config.current_directory = std::filesystem::current_path();
+  config.runtime = runtime::RuntimeSettingsFromEnvironment();
+  return config;
+}
+
+// The text page on display as UTF-8 lines, from the BIOS's idea of its size.
+std::string TextScreen(Pc& pc) {
+  AddressSpace& memory = pc.machine().memory();
+  auto word = [&](uint32_t a) { return static_cast<uint32_t>(memory.Peek(a) | memory.Peek(a + 1) << 8); };
+  const uint32_t columns = word(0x400 + bios::kBdaColumns);
+  const uint32_t rows = memory.Peek(0x400 + bios::kBdaRowsMinus1) + 1u;
+  const uint32_t start = word(0x400 + bios::kBdaPageStart);
+  std::vector<uint8_t> cells(columns * rows);
+  for (uint32_t i = 0; i < cells.size(); ++i) {
+    cells[i] = pc.vga().PeekPlane(0, start + 2 * i);
+  }
+  return frontend::TextScreenToUtf8(cells, static_cast<int>(columns),
+                                    static_cast<int>(rows), 1, bios::Cp437ToUnicode);
+}
+
+frontend::HeadlessDevices DevicesOf(Pc& pc) {
+  frontend::HeadlessDevices d;
+  d.type_key = [&pc](std::string_view name) {
+    if (auto key = bios::KeyFromName(name)) pc.keyboard().Type(*key);
+  };
+  d.move_mouse = [&pc](int dx, int dy) {
+    if (pc.mouse()) pc.mouse()->Move(dx, dy);
+  };
+  d.mouse_button = [&pc](int button, bool down) {
+    if (!pc.mouse()) return;
+    if (down) {
+      pc.mouse()->Press(button);
+    } else {
+      pc.mouse()->Release(button);
+    }
+  };
+  d.capture_png = [&pc](const std::string& path, std::string* error) {
+    vga::Frame frame;
+    vga::RenderFrame(pc.vga().state(), pc.vga().retraces(), frame);
+    return WritePng(path, frame, error);
+  };
+  d.text_screen_utf8 = [&pc] { return TextScreen(pc); };
+  return d;
+}
+
+}  // namespace
+
+int RunOnPc(Pc& pc, const Program& program, const std::function<void()>& start) {
+  (void)pc;
+  try {
+    if (start) start();
+    for (auto init : program.unit_initialisations) init();
+    if (program.main_block) program.main_block();
+    runtime::Halt(0);
+  } catch (const ProgramExit& exit) {
+    // Ended from outside the program (the front end, DOS 4Ch): the exit chain
+    // still hands the timer and the mouse back. After Halt it is empty already.
+    try {
+      runtime::RunExitChain();
+    } catch (const ProgramExit&) {
+    } catch (const MachineFault&) {
+    }
+    std::fflush(stdout);
+    return exit.code;
+  } catch (const MachineFault& fault) {
+    std::fflush(stdout);
+    std::cerr << program.name << ": machine fault: " << fault.what() << "\n";
+    return kExitMachineFault;
+  }
+  return 0;
+}
+
+int RunProgram(const Program& program) {
+  std::string error;
+  auto settings = frontend::SettingsFromEnvironment(&error);
+  if (!settings) {
+    std::cerr << program.name << ": " << error << "\n";
+    return kExitBadSettings;
+  }
+  auto config = ConfigFrom(*settings, &error);
+  if (!config) {
+    std::cerr << program.name << ": " << error << "\n";
+    return kExitBadSettings;
+  }
+  auto is_key = [](std::string_view name) { return bios::KeyFromName(name).has_value(); };
+  auto script = frontend::ScriptFromSettings(*settings, is_key, std::cerr);
+  if (!script) return frontend::kExitBadScript;
+
+  Pc pc(*config);
+  frontend::HeadlessFrontEnd headless(pc.machine(), std::move(*script), DevicesOf(pc),
+                                      settings->capture_dir, settings->idle_limit_ms);
+  pc.keyboard().set_wait_listener([&headless](bios::KeyWait wait) {
+    headless.OnKeyWait(wait == bios::KeyWait::kBlocking);
+  });
+  return RunOnPc(pc, program, [&headless] { headless.Start(); });
+}
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/bios/cp437.h"
+#include "platform/bios/font.h"
+
+namespace platform::bios {
+namespace {
+
+TEST(Cp437, CodesMapToTheirUnicodeCharacters) {
+  struct Case {
+    uint8_t code;
+    char32_t unicode;
+  };
+  const Case cases[] = {
+      {0x01, U'☺'}, {0x02, U'☻'}, {0x03, U'♥'}, {0x0F, U'☼'}, {0x10, U'►'}, {0x1F, U'▼'},
+      {0x20, U' '}, {0x41, U'A'}, {0x7E, U'~'}, {0x7F, U'⌂'}, {0x80, U'Ç'}, {0x9B, U'¢'},
+      {0xB0, U'░'}, {0xB1, U'▒'}, {0xB2, U'▓'}, {0xB3, U'│'}, {0xC4, U'─'}, {0xC5, U'┼'},
+      {0xC9, U'╔'}, {0xCD, U'═'}, {0xDA, U'┌'}, {0xDB, U'█'}, {0xDC, U'▄'}, {0xDD, U'▌'},
+      {0xDE, U'▐'}, {0xDF, U'▀'}, {0xE0, U'α'}, {0xE1, U'ß'}, {0xE3, U'π'}, {0xF0, U'≡'},
+      {0xF8, U'°'}, {0xFB, U'√'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cp437ToUnicode(c.code), c.unicode) << "code " << int(c.code);
+  }
+}
+
+TEST(Cp437, TheTableIsOneToOne) {
+  for (int code = 0; code < 256; ++code) {
+    EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<uint8_t>(code))), code) << code;
+  }
+  EXPECT_EQ(UnicodeToCp437(U'€'), -1);
+}
+
+TEST(Cp437, Utf8Encoding) {
+  std::string s;
+  AppendUtf8(s, U'A');
+  AppendUtf8(s, U'é');
+  AppendUtf8(s, U'─');
+  EXPECT_EQ(s, "A\xC3\xA9\xE2\x94\x80");
+}
+
+int Bits(std::span<const uint8_t> glyph) {
+  int n = 0;
+  for (uint8_t b : glyph) n += std::popcount(b);
+  return n;
+}
+
+// Glyph shapes that follow from what the characters are, in both ROM fonts.
+void CheckShapes(std::span<const uint8_t> font, int h) {
+  SCOPED_TRACE("font of height " + std::to_string(h));
+  const auto full = Glyph(font, h, 0xDB);
+  for (int r = 0; r < h; ++r) EXPECT_EQ(full[r], 0xFF) << "full block row " << r;
+  const auto upper = Glyph(font, h, 0xDF), lower = Glyph(font, h, 0xDC);
+  // ▀ is full rows from the top, ▄ full rows to the bottom, about half the cell
+  // each and never overlapping (the VGA's 16-line pair leaves row 7 empty).
+  const auto run = [h](std::span<const uint8_t> g, bool from_top) {
+    int n = 0;
+    while (n < h && g[from_top ? n : h - 1 - n] == 0xFF) ++n;
+    return n;
+  };
+  const int top = run(upper, true), bottom = run(lower, false);
+  EXPECT_GE(top, h / 2 - 1);
+  EXPECT_GE(bottom, h / 2 - 1);
+  EXPECT_LE(top + bottom, h);
+  EXPECT_EQ(Bits(upper), 8 * top);
+  EXPECT_EQ(Bits(lower), 8 * bottom);
+  const auto left = Glyph(font, h, 0xDD), right = Glyph(font, h, 0xDE);
+  for (int r = 0; r < h; ++r) {
+    EXPECT_EQ(left[r], 0xF0) << "left half row " << r;
+    EXPECT_EQ(right[r], 0x0F) << "right half row " << r;
+  }
+  // ─: every row empty except a full-width line.
+  int lines = 0;
+  for (uint8_t b : Glyph(font, h, 0xC4)) {
+    EXPECT_TRUE(b == 0x00 || b == 0xFF) << int(b);
+    lines += b == 0xFF;
+  }
+  EXPECT_GE(lines, 1);
+  // │: the same non-empty column pattern on every row.
+  const auto bar = Glyph(font, h, 0xB3);
+  EXPECT_NE(bar[0], 0);
+  for (int r = 0; r < h; ++r) EXPECT_EQ(bar[r], bar[0]) << "vertical line row " << r;
+  // ┼ is ─ and │ together.
+  const auto cross = Glyph(font, h, 0xC5);
+  const auto horizontal = Glyph(font, h, 0xC4);
+  for (int r = 0; r < h; ++r) {
+    EXPECT_EQ(cross[r], horizontal[r] | bar[r]) << "cross row " << r;
+  }
+  // ┌ has no pixels above the line and none left of the bar.
+  const auto corner = Glyph(font, h, 0xDA);
+  const int line_row = [&] {
+    for (int r = 0; r < h; ++r) {
+      if (horizontal[r] == 0xFF) return r;
+    }
+    return 0;
+  }();
+  for (int r = 0; r < line_row; ++r) EXPECT_EQ(corner[r], 0) << "corner row " << r;
+  EXPECT_EQ(corner[h - 1], bar[0]);
+  // The shades grow darker: light, medium, dark, and none is empty or full.
+  const int light = Bits(Glyph(font, h, 0xB0)), medium = Bits(Glyph(font, h, 0xB1)),
+            dark = Bits(Glyph(font, h, 0xB2));
+  EXPECT_GT(light, 0);
+  EXPECT_LT(light, medium);
+  EXPECT_LT(medium, dark);
+  EXPECT_LT(dark, 8 * h);
+  // Blank cells and printable letters.
+  EXPECT_EQ(Bits(Glyph(font, h, 0x00)), 0);
+  EXPECT_EQ(Bits(Glyph(font, h, 0x20)), 0);
+  EXPECT_GT(Bits(Glyph(font, h, 'A')), 8);
+  EXPECT_GT(Bits(Glyph(font, h, 0x01)), 8);  // ☺
+  EXPECT_NE(Bits(Glyph(font, h, 'O')), Bits(Glyph(font, h, 'I')));
+}
+
+TEST(RomFonts, BoxDrawingAndBlocksHaveTheirShapes) {
+  const Fonts& f = RomFonts();
+  CheckShapes(f.font8x8, 8);
+  CheckShapes(f.font8x14, 14);
+  CheckShapes(f.font8x16, 16);
+}
+
+TEST(RomFonts, TheFontIsBuiltOnce) { EXPECT_EQ(&RomFonts(), &RomFonts()); }
+
+TEST(RomFonts, AMissingFontNamesThePackage) {
+  const std::string empty = std::filesystem::temp_directory_path() / "unchained-no-fonts";
+  std::filesystem::create_directories(empty);
+  try {
+    FindConsoleFont(empty, 8);
+    FAIL() << "no font should have been found";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("console-setup-linux"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(LoadCp437Font(empty + "/Uni2-VGA8.psf.gz", 8), std::runtime_error);
+}
+
+TEST(RomFonts, AFontOfTheWrongHeightIsRefused) {
+  const std::string path = FindConsoleFont("/usr/share/consolefonts", 16);
+  EXPECT_THROW(LoadCp437Font(path, 8), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace platform::bios

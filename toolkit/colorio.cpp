@@ -1,0 +1,17 @@
+#include "toolkit/colorio.h"
+
+#include "platform/cpu.h"
+
+using platform::In;
+using platform::Intr;
+using platform::Out;
+using platform::Registers;
+
+void InitColorIo() {
+  Registers r;
+  r.ax = 0x1A00;  // read display combination code
+  Intr(0x10, r);
+  if (r.al() != 0x1A) return;  // not a VGA or MCGA BIOS
+  // Miscellaneous Output bit 0: I/O address select, colour addresses.
+  Out(0x3C2, static_cast<uint8_t>(In(0x3CC) | 0x01));
+}

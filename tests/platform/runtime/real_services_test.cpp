@@ -166,7 +166,7 @@ TEST_F(DosCase, HaltEndsTheProgramThroughDos) {
   g_ran = false;
   g_saved = ExitProc();
   ExitProc() = MarkExit;
-  EXPECT_EQ(RunProgram([] { Halt(1); }), 1);
+  EXPECT_EQ(RunMainBlock([] { Halt(1); }), 1);
   EXPECT_TRUE(g_ran);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/cpu.h"
 #include "platform/pc.h"
+#include "platform/runtime/heap.h"
 #include "toolkit/palette.h"
 #include "toolkit/timer.h"
 
@@ -21,6 +22,7 @@ struct PortEvent {
   bool interrupts_enabled;
   uint64_t interrupts_taken;
   uint32_t tick;
+  uint32_t max_avail;  // the run time's largest free heap block
   uint32_t polls = 1;  // Input Status 1 reads in a row are kept as one, with the last value
 };
 
@@ -95,7 +97,8 @@ class PaletteTest : public ::testing::Test {
                      (pc.vga().InputStatus1() & 0x08) != 0,
                      m.interrupts_enabled(),
                      m.interrupts_taken(),
-                     TickCount.raw()};
+                     TickCount.raw(),
+                     platform::runtime::MaxAvail()};
   }
   static uint8_t Read(void* self, uint16_t port) {
     auto* t = static_cast<PaletteTest*>(self);

@@ -1,5 +1,7 @@
 #include "toolkit/palette.h"
 
+#include <algorithm>
+
 #include "platform/cpu.h"
 #include "platform/runtime/heap.h"
 #include "toolkit/timer.h"
@@ -147,14 +149,16 @@ uint8_t FindColor(const RgbPalette& Pal, uint8_t Red, uint8_t Green, uint8_t Blu
 
 void RotatePalette(RgbPalette& Pal, uint8_t First, uint8_t Last, uint8_t Direction) {
   if (First >= Last) return;
+  const auto first = Pal.begin() + First;
+  const auto last = Pal.begin() + Last;
   if (Direction == 1) {
-    const RgbColor kept = Pal[First];
-    for (uint16_t i = First; i < Last; ++i) Pal[i] = Pal[i + 1];
-    Pal[Last] = kept;
+    const RgbColor kept = *first;
+    std::copy(first + 1, last + 1, first);  // one block move down
+    *last = kept;
   } else {
-    const RgbColor kept = Pal[Last];
-    for (uint16_t i = Last; i > First; --i)
-      Pal[i] = Pal[i - 1];  // top down: no entry read after it is overwritten
-    Pal[First] = kept;
+    const RgbColor kept = *last;
+    // Top down, so that no entry is read after it has been overwritten.
+    std::copy_backward(first, last, last + 1);
+    *first = kept;
   }
 }

@@ -155,6 +155,8 @@ TEST_F(FadeTest, TimeZeroWritesStartAndTargetAndLastsSixtyFiveTicks) {
   EXPECT_EQ(writes[0].bytes, SplitStep(0));
   EXPECT_EQ(writes[1].bytes, SplitStep(64));
   EXPECT_EQ(TickCount.raw(), 65u);  // the wait ends at the first tick above 64
+  EXPECT_FALSE(TimerInstalled);
+  EXPECT_EQ(platform::runtime::ExitProc(), nullptr);
   EXPECT_GE(took, static_cast<Nanoseconds>(64 * kTickNs));
   EXPECT_LE(took, static_cast<Nanoseconds>(66 * kTickNs));
 }

@@ -111,6 +111,15 @@ TEST_F(TimerTest, ForegroundPollEndsAfterThatManyMilliseconds) {
   StopTimer();
 }
 
+TEST_F(TimerTest, CountsOnPastSixteenBits) {
+  StartTimer();
+  TickCount = 65530;
+  while (TickCount < 65546u) {
+  }
+  EXPECT_EQ(TickCount, 65546u);
+  StopTimer();
+}
+
 TEST_F(TimerTest, OldHandlerRunsAtItsOwnAverageRate) {
   // An old handler that notes the tick it was called at and acknowledges the PIC.
   std::vector<uint32_t> calls;

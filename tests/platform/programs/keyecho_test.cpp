@@ -49,7 +49,7 @@ TEST(Keyecho, WithoutAMouseDriverTheResetFails) {
   const TempDir dir("keyecho-nomouse");
   WriteScript(dir / "s.script", "wait-key\nkey b\nwait-key\nkey Escape\n");
   const ProcessResult r = RunProgramProcess(
-      "keyecho", dir, {{"UNCHAINED_SCRIPT", "s.script"}, {"UNCHAINED_MOUSE", "none"}});
+      "keyecho", dir.path(), {{"UNCHAINED_SCRIPT", "s.script"}, {"UNCHAINED_MOUSE", "none"}});
   EXPECT_EQ(r.exit_code, 3) << r.err;
   EXPECT_EQ(r.out, "keyecho ready, mouse absent\nkey 98\nbye\n");
 }

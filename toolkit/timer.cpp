@@ -59,7 +59,7 @@ void StartTimer() {
   TimerInstalled = true;
   platform::runtime::ExitProc() = StopTimer;
   // Each start gives the routine its address on the machine that runs now.
-  SetTimerVector(platform::Machine::Current().RegisterHandler("timer unit (int 8)", TimerHandler));
+  SetTimerVector(platform::Machine::Current().AddressOf(TimerHandler, "timer unit (int 8)"));
 }
 
 void StopTimer() {

@@ -10,15 +10,30 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <utility>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// One run's results; its directory (captures land there) goes when the run does.
 struct DemoRun {
   int exit_code = -1;
   std::string out, err;
-  fs::path dir;  // captures land here
+  fs::path dir;
+
+  DemoRun() = default;
+  DemoRun(DemoRun&& other) noexcept
+      : exit_code(other.exit_code),
+        out(std::move(other.out)),
+        err(std::move(other.err)),
+        dir(std::exchange(other.dir, {})) {}
+  DemoRun& operator=(DemoRun&&) = delete;
+  ~DemoRun() {
+    std::error_code ignored;
+    if (!dir.empty()) fs::remove_all(dir, ignored);
+  }
 };
 
 std::string ReadFile(const fs::path& path) {

@@ -8,11 +8,13 @@ generate OUTDIR   writes GIF files made by Pillow, by the encoder below and by
 describe LIST OUTDIR
                   for each GIF named in LIST (one path a line) writes
                   OUTDIR/<n>.txt (key=value facts from a plain walk of the
-                  file's blocks and from Pillow), and when Pillow decodes the
-                  first frame OUTDIR/<n>.raw (its colour indices, rows in the
-                  order the file stores them) and OUTDIR/<n>.pal (the 768 bytes
+                  file's blocks, from Pillow and from giflib), and when Pillow
+                  or giflib decodes the first frame OUTDIR/<n>.raw (its colour
+                  indices, rows in the order the file stores them; Pillow's when
+                  both decode it) and OUTDIR/<n>.pal (the 768 bytes
                   of the colour table that frame uses, as in the file).
 """
+import ctypes
 import io
 import os
 import random
@@ -146,6 +148,61 @@ def picture(width, height, kind, seed=7):
             out += bytes([rnd.randrange(256)]) * rnd.randrange(1, 40)
         return bytes(out[:width * height])
     raise ValueError(kind)
+
+
+class _GifImageDesc(ctypes.Structure):
+    _fields_ = [("Left", ctypes.c_int), ("Top", ctypes.c_int), ("Width", ctypes.c_int),
+                ("Height", ctypes.c_int), ("Interlace", ctypes.c_bool),
+                ("ColorMap", ctypes.c_void_p)]
+
+
+class _GifFileType(ctypes.Structure):
+    _fields_ = [("SWidth", ctypes.c_int), ("SHeight", ctypes.c_int),
+                ("SColorResolution", ctypes.c_int), ("SBackGroundColor", ctypes.c_int),
+                ("AspectByte", ctypes.c_ubyte), ("SColorMap", ctypes.c_void_p),
+                ("ImageCount", ctypes.c_int), ("Image", _GifImageDesc)]
+
+
+def giflib_indices(path):
+    """giflib's decode of the first image, rows in stored order (its line-by-line
+    reader does not reorder interlaced rows), or None when giflib refuses."""
+    lib = ctypes.CDLL("libgif.so.7")
+    lib.DGifOpenFileName.restype = ctypes.POINTER(_GifFileType)
+    err = ctypes.c_int()
+    gf = lib.DGifOpenFileName(path.encode(), ctypes.byref(err))
+    if not gf:
+        return None
+    try:
+        for _ in range(100000):
+            rt = ctypes.c_int()
+            if lib.DGifGetRecordType(gf, ctypes.byref(rt)) != 1:
+                return None
+            if rt.value == 2:  # image descriptor
+                if lib.DGifGetImageDesc(gf) != 1:
+                    return None
+                w, h = gf.contents.Image.Width, gf.contents.Image.Height
+                if w <= 0 or h <= 0 or w * h > 1 << 24:
+                    return None
+                out = bytearray()
+                line = ctypes.create_string_buffer(w)
+                for _ in range(h):
+                    if lib.DGifGetLine(gf, line, w) != 1:
+                        return None
+                    out += line.raw[:w]
+                return w, h, bytes(out)
+            if rt.value == 3:  # extension: its sub-blocks one by one
+                code = ctypes.c_int()
+                ext = ctypes.POINTER(ctypes.c_ubyte)()
+                if lib.DGifGetExtension(gf, ctypes.byref(code), ctypes.byref(ext)) != 1:
+                    return None
+                while ext:
+                    if lib.DGifGetExtensionNext(gf, ctypes.byref(ext)) != 1:
+                        return None
+            else:
+                return None
+        return None
+    finally:
+        lib.DGifCloseFile(gf, ctypes.byref(err))
 
 
 def pillow_indices(data):
@@ -330,6 +387,7 @@ def describe(listfile, outdir):
             data = f.read()
         facts = walk(data)
         table = facts.pop("table", None)
+        pillow_raw = None
         try:
             im = Image.open(io.BytesIO(data))
             tile = im.tile[0] if im.tile else None
@@ -349,11 +407,22 @@ def describe(listfile, outdir):
                 w = frame.width
                 rows = [raw[r * w:(r + 1) * w] for r in range(frame.height)]
                 raw = b"".join(rows[r] for r in interlace_order(frame.height))
-            with open(os.path.join(outdir, f"{n}.raw"), "wb") as f:
-                f.write(raw)
+            pillow_raw = raw
             facts["pillow"] = "ok"
-        except Exception as e:  # any refusal by Pillow: the file is only checked for a clean load
+        except Exception as e:  # any refusal by Pillow
             facts["pillow"] = "error " + type(e).__name__
+        g = giflib_indices(name)
+        giflib_raw = None
+        if g is not None and (g[0], g[1]) == (facts.get("width"), facts.get("height")):
+            giflib_raw = g[2]
+        facts["giflib"] = "ok" if giflib_raw is not None else "error"
+        if pillow_raw is not None and giflib_raw is not None:
+            facts["agree"] = int(pillow_raw == giflib_raw)
+        # The reference: Pillow's decode, else giflib's.
+        reference = pillow_raw if pillow_raw is not None else giflib_raw
+        if reference is not None:
+            with open(os.path.join(outdir, f"{n}.raw"), "wb") as f:
+                f.write(reference)
         if table is not None and len(table) == 768:
             with open(os.path.join(outdir, f"{n}.pal"), "wb") as f:
                 f.write(table)

@@ -1,7 +1,7 @@
-// LoadGif against decoders that are not ours. Pillow decodes every file
-// (gif_oracle.py, run by Debian's /usr/bin/python3); a plain walk of the
+// LoadGif against decoders that are not ours. Pillow and giflib decode every
+// file (gif_oracle.py, run by Debian's /usr/bin/python3); a plain walk of the
 // file's blocks says which result the loader must give: 0 with every pixel in
-// video memory equal to Pillow's and the palette equal to the file's table
+// video memory equal to their decode and the palette equal to the file's table
 // shifted to 6 bits, or the refusal's code with the screen, the palette and
 // the heap as they were. Files come from other projects' test sets and from
 // Pillow, ImageMagick, gifsicle, ffmpeg and an encoder in gif_oracle.py.
@@ -22,7 +22,7 @@ using Facts = std::map<std::string, std::string>;
 struct Entry {
   std::string file;
   Facts facts;
-  fs::path raw, pal;  // Pillow's indices and the file's table, when there are any
+  fs::path raw, pal;  // the reference indices and the file's table, when there are any
 };
 
 class GifOracle : public GifFixture {
@@ -70,7 +70,7 @@ class GifOracle : public GifFixture {
   static void TearDownTestSuite() { fs::remove_all(work_); }
 
   // The result the loader must give, or -1 when only a clean load is asked for
-  // (files whose data Pillow does not decode, or stray bytes between blocks).
+  // (files whose data neither decoder takes, or stray bytes between blocks).
   static int Expected(const Facts& f, std::string& why) {
     auto has = [&](const char* k) { return f.count(k) != 0; };
     auto num = [&](const char* k) { return has(k) ? std::stol(f.at(k)) : -1; };
@@ -95,9 +95,13 @@ class GifOracle : public GifFixture {
     const long colours = num("lct_entries") > 0 ? num("lct_entries") : num("gct_entries");
     if (colours == 0) return why = "no colour table", 2;
     if (colours != 256) return why = std::to_string(colours) + " colours", 4;
-    if (f.at("pillow") != "ok") return why = "Pillow: " + f.at("pillow"), -1;
+    const bool pillow = f.at("pillow") == "ok";
+    const bool giflib = f.at("giflib") == "ok";
+    if (!pillow && !giflib) return why = "neither Pillow nor giflib decodes it", -1;
+    if (has("agree") && f.at("agree") != "1") return why = "Pillow and giflib differ", -1;
     if (num("data_complete") != 1) return why = "data runs to the end of the file", -1;
-    return why = "decoded", 0;
+    if (pillow && giflib) return why = "decoded, as Pillow and giflib decode it", 0;
+    return why = pillow ? "decoded, as Pillow decodes it" : "decoded, as giflib decodes it", 0;
   }
 
   // Loads one file and checks it; returns the loader's result.
@@ -133,7 +137,7 @@ class GifOracle : public GifFixture {
         for (int p = 0; p < 4; ++p) {
           const auto diff = std::mismatch(want[p].begin(), want[p].end(), got[p].begin());
           EXPECT_TRUE(diff.first == want[p].end())
-              << "plane " << p << " offset " << (diff.first - want[p].begin()) << ": Pillow "
+              << "plane " << p << " offset " << (diff.first - want[p].begin()) << ": reference "
               << int(*diff.first) << ", loader " << int(*diff.second);
         }
       }
@@ -176,7 +180,7 @@ std::vector<Entry> GifOracle::entries_;
 bool IsFuzzCase(const std::string& file) { return file.find("/ns-afl-gif/") != std::string::npos; }
 bool IsGenerated(const std::string& file) { return file.find("/gen/") != std::string::npos; }
 
-TEST_F(GifOracle, GeneratedFilesMatchPillow) {
+TEST_F(GifOracle, GeneratedFilesMatchTheReference) {
   std::map<std::string, int> summary;
   int count = 0;
   for (const Entry& e : entries_) {
@@ -188,7 +192,7 @@ TEST_F(GifOracle, GeneratedFilesMatchPillow) {
   Report("generated files", summary);
 }
 
-TEST_F(GifOracle, OtherProjectsFilesMatchPillow) {
+TEST_F(GifOracle, OtherProjectsFilesMatchTheReference) {
   std::map<std::string, int> summary;
   int count = 0;
   for (const Entry& e : entries_) {

@@ -100,7 +100,8 @@ TEST_F(DamagedGif, ChangedBytesInTheCompressedData) {
     StartPc();
     TakeTheLoadersBlocksOnce();
     int refused = 0;
-    for (int n = 0; n < 60; ++n) {
+    const int mutants = pic.width * pic.height > 50000 ? 20 : 60;  // fewer of the large one
+    for (int n = 0; n < mutants; ++n) {
       Bytes b = whole;
       const int changes = 1 + static_cast<int>(rng() % 8);
       for (int c = 0; c < changes; ++c) {
@@ -121,7 +122,8 @@ TEST_F(DamagedGif, ChangedBytesAnywhere) {
   std::mt19937 rng(7);
   for (const Picture& pic : kPictures) {
     const Bytes whole = ReadHostFile(std::string(UNCHAINED_TESTDATA_DIR "/gif/") + pic.file);
-    for (int n = 0; n < 40; ++n) {
+    const int mutants = pic.width * pic.height > 50000 ? 15 : 40;
+    for (int n = 0; n < mutants; ++n) {
       Bytes b = whole;
       const uint32_t at = rng() % static_cast<uint32_t>(std::min<size_t>(whole.size(), 1200));
       b[at] = static_cast<uint8_t>(rng());

@@ -244,8 +244,9 @@ struct Decoder {
 
   // Copies k pixels from the top of the Stack (index top - 1 first) to the row.
   void PopPixels(uint16_t top, uint16_t k, uint16_t x) {
-    for (uint16_t i = 0; i < k; ++i)
+    for (uint16_t i = 0; i < k; ++i) {
       row[x + i] = ReadMem8(Stack(static_cast<uint16_t>(top - 1 - i)));
+    }
   }
 
   void DecodeRow(uint16_t width) {

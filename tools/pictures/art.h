@@ -14,9 +14,10 @@ namespace pictures {
 // labels (191 and 128 on 127) stand out.
 IndexedImage DrawSunset(int width, int height);
 
-// A view into the Mandelbrot set, 320x102, for the colour-matching demo: fine filaments where
-// halving by averaging and by dropping pixels look plainly different, on a smooth palette loop.
-IndexedImage DrawMandelbrot(int width, int height);
+// A guilloche, 320x102, for the colour-matching demo: lines under a pixel wide, engraved as on a
+// banknote, so that halving by averaging (smooth) and by dropping pixels (broken lines, moire)
+// look plainly different.
+IndexedImage DrawGuilloche(int width, int height);
 
 // A diamond-square landscape with sky, sun, haze and water, 640x400, for the SuperVGA demo.
 IndexedImage DrawLandscape(int width, int height);

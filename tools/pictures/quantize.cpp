@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 namespace pictures {
 namespace {
@@ -71,6 +72,15 @@ std::vector<ColourCount> CountColours(const RgbImage& image) {
   return colours;
 }
 
+// Darkest first, so that entry 0 (what the demos clear the screen to) is the darkest colour.
+void SortByBrightness(Palette& palette, size_t used) {
+  auto key = [](const Rgb& c) {
+    return std::make_pair(299 * c.r + 587 * c.g + 114 * c.b, (c.r << 16) | (c.g << 8) | c.b);
+  };
+  std::sort(palette.begin(), palette.begin() + used,
+            [&](const Rgb& a, const Rgb& b) { return key(a) < key(b); });
+}
+
 }  // namespace
 
 Palette MedianCutPalette(const RgbImage& image) {
@@ -82,6 +92,7 @@ Palette MedianCutPalette(const RgbImage& image) {
       palette[i] = Rgb{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
                        static_cast<uint8_t>(c)};
     }
+    SortByBrightness(palette, colours.size());
     return palette;
   }
   std::vector<Box> boxes{MakeBox(colours, 0, colours.size())};
@@ -110,6 +121,7 @@ Palette MedianCutPalette(const RgbImage& image) {
     boxes.push_back(MakeBox(colours, split, box.end));
   }
   for (size_t i = 0; i < boxes.size(); ++i) palette[i] = BoxMean(colours, boxes[i]);
+  SortByBrightness(palette, boxes.size());
   return palette;
 }
 

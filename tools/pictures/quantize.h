@@ -6,8 +6,9 @@
 
 namespace pictures {
 
-// A picture with at most 256 distinct colours gets exactly those (in ascending RGB order, the
-// rest of the table black); otherwise median-cut boxes, each entry the weighted mean of its box.
+// A picture with at most 256 distinct colours gets exactly those (the rest of the table black);
+// otherwise median-cut boxes, each entry the weighted mean of its box. The entries in use are
+// sorted darkest first.
 Palette MedianCutPalette(const RgbImage& image);
 
 // Index of the entry nearest to c (squared RGB distance); the lowest index on a tie.

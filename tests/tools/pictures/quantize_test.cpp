@@ -127,3 +127,35 @@ TEST(Quantize, MedianCutKeepsSmallClusters) {
 
 }  // namespace
 }  // namespace pictures
+
+namespace pictures {
+namespace {
+
+// Entry 0 is what a demo's cleared screen shows: the table runs from the darkest colour up, both
+// for a picture of few colours and for one that is cut down.
+TEST(Quantize, TableRunsDarkestFirst) {
+  struct Case {
+    const char* name;
+    int width;
+  };
+  for (Case c : {Case{"few colours", 4}, Case{"many colours", 256}}) {
+    SCOPED_TRACE(c.name);
+    RgbImage image(c.width, 64);
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        // Brightest at the top left, so that no reading order happens to give the sorted one.
+        image.At(x, y) = Rgb{static_cast<uint8_t>(255 - x), static_cast<uint8_t>(255 - 3 * y),
+                             static_cast<uint8_t>((x * 7 + y) & 0xFF)};
+      }
+    }
+    Palette palette = MedianCutPalette(image);
+    size_t used = c.width == 4 ? 4 * 64 : 256;
+    auto luma = [](const Rgb& e) { return 299 * e.r + 587 * e.g + 114 * e.b; };
+    for (size_t i = 1; i < used; ++i) {
+      ASSERT_LE(luma(palette[i - 1]), luma(palette[i])) << "entry " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pictures

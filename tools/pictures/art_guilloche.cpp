@@ -39,8 +39,8 @@ IndexedImage DrawGuilloche(int width, int height) {
         double fade = Smooth(rosette_radius * 1.05, rosette_radius * 1.35, r);
         for (int i = 0; i < 8; ++i) {
           double phase = i * kPi / 8 + band * kPi / 3;
-          double line = centre + amplitude * std::sin(k * x + phase) *
-                                     std::cos(k * 0.25 * x + i * 0.4);
+          double line =
+              centre + amplitude * std::sin(k * x + phase) * std::cos(k * 0.25 * x + i * 0.4);
           double slope = (std::hypot(1.0, amplitude * k)) * kAspect;
           double cover = Coverage((y - line) * kAspect / slope) * fade;
           c = Mix(c, wave_colours.At(x / (width - 1.0)) * (0.75 + 0.25 * (i % 2)), cover);
@@ -57,7 +57,8 @@ IndexedImage DrawGuilloche(int width, int height) {
           double dr = -swing * kPetals * std::sin(kPetals * theta + phase);
           double distance = (r - ring) / std::hypot(1.0, dr / std::max(r, 1.0));
           Colour ink = Mix(FromBytes(255, 240, 200), FromBytes(140, 220, 255), j % 3 / 2.0);
-          c = Mix(c, ink, Coverage(distance) * Smooth(rosette_radius * 1.02, rosette_radius * 0.9, r));
+          c = Mix(c, ink,
+                  Coverage(distance) * Smooth(rosette_radius * 1.02, rosette_radius * 0.9, r));
         }
         double rim = r - rosette_radius * 0.98;
         c = Mix(c, FromBytes(255, 215, 120), Coverage(rim * 0.8));

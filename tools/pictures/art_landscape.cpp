@@ -12,8 +12,8 @@ namespace pictures {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kRelief = 260.0;   // map units from the water line to the highest point
-constexpr double kHeading = kPi;    // the camera looks along -y of the map
+constexpr double kRelief = 260.0;  // map units from the water line to the highest point
+constexpr double kHeading = kPi;   // the camera looks along -y of the map
 
 struct Direction {
   double x, y, z;  // z up
@@ -52,18 +52,20 @@ class Scene {
 
   Colour Sky(Direction d) const {
     double elevation = std::asin(std::clamp(d.z, -1.0, 1.0));
-    double up = std::pow(std::clamp(elevation / 0.45, 0.0, 1.0), 0.7);
-    Colour sky = Mix(FromBytes(250, 215, 175), FromBytes(30, 75, 170), up);
+    double up = std::pow(std::clamp(elevation / 0.4, 0.0, 1.0), 0.6);
+    Colour sky = Mix(FromBytes(245, 215, 185), FromBytes(25, 70, 175), up);
     double toward_sun = std::max(Dot(d, sun_), 0.0);
-    sky = sky + FromBytes(255, 170, 90) * (0.35 * std::pow(toward_sun, 8.0)) +
+    sky = sky + FromBytes(255, 170, 90) * (0.3 * std::pow(toward_sun, 16.0)) +
           FromBytes(255, 230, 180) * (0.6 * std::pow(toward_sun, 300.0));
     if (d.z > 0.02) {
       // A cloud deck far above: denser noise where the field is high, thinning toward the horizon.
       double t = 900.0 / d.z;
-      double density = Smooth(0.56, 0.74, clouds_.Sample(d.x * t / 60.0, d.y * t / 60.0));
+      double density = Smooth(0.6, 0.76, clouds_.Sample(d.x * t / 60.0, d.y * t / 60.0));
       density *= Smooth(0.02, 0.15, d.z);
-      Colour lit = Mix(FromBytes(235, 225, 225), FromBytes(255, 225, 170), std::pow(toward_sun, 4.0));
-      Colour cloud = Mix(FromBytes(150, 140, 160), lit, 0.55 + 0.45 * clouds_.Sample(d.x * t / 23.0, d.y * t / 23.0));
+      Colour lit =
+          Mix(FromBytes(235, 225, 225), FromBytes(255, 225, 170), std::pow(toward_sun, 4.0));
+      Colour cloud = Mix(FromBytes(150, 140, 160), lit,
+                         0.55 + 0.45 * clouds_.Sample(d.x * t / 23.0, d.y * t / 23.0));
       sky = Mix(sky, cloud, density * 0.95);
     }
     if (toward_sun > 0.99985) sky = FromBytes(255, 250, 235);
@@ -106,8 +108,8 @@ class Scene {
 IndexedImage DrawLandscape(int width, int height) {
   Scene scene;
   RgbImage picture(width, height);
-  // The camera stands over a bay and looks across it to the mountains; 640x400 pixels are 1.2 times as tall
-  // as wide, so the vertical scale per pixel is smaller.
+  // The camera stands over a bay and looks across it to the mountains; 640x400 pixels are 1.2 times
+  // as tall as wide, so the vertical scale per pixel is smaller.
   const double cam_x = 560, cam_y = 700, cam_z = 30;
   const double focal = (width / 2.0) / std::tan(35 * kPi / 180);
   const double focal_y = focal / 1.2;
@@ -116,7 +118,7 @@ IndexedImage DrawLandscape(int width, int height) {
     double yaw = std::atan((x + 0.5 - width / 2.0) / focal);
     double ray_x = std::sin(kHeading + yaw), ray_y = std::cos(kHeading + yaw);
     int bottom = height;  // rows from here down are drawn
-    for (double z = 2.0; z < 1400.0 && bottom > 0; z += 0.4 + z * 0.004) {
+    for (double z = 2.0; z < 1400.0 && bottom > 0; z += 0.15 + z * 0.0015) {
       double px = cam_x + ray_x * z, py = cam_y + ray_y * z;
       double ground = scene.Height(px, py);
       double depth = z * std::cos(yaw);
@@ -127,7 +129,8 @@ IndexedImage DrawLandscape(int width, int height) {
       bool water = scene.Water(px, py);
       Colour land = water ? Colour{} : scene.Ground(px, py);
       for (int row = top; row < bottom; ++row) {
-        Direction view = Normalised({ray_x, ray_y, (horizon - row - 0.5) / focal_y * std::cos(yaw)});
+        Direction view =
+            Normalised({ray_x, ray_y, (horizon - row - 0.5) / focal_y * std::cos(yaw)});
         Colour c = land;
         if (water) {
           // The water mirrors the sky, more so at grazing angles, over a blue-green body that is

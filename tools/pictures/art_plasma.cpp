@@ -10,9 +10,8 @@ IndexedImage DrawPlasma(int width, int height) {
   IndexedImage image(width, height);
   // One loop of colours over all 256 entries, so that every fade passes through a full ramp.
   const Gradient loop({FromBytes(8, 10, 60), FromBytes(60, 20, 130), FromBytes(180, 40, 150),
-                       FromBytes(255, 110, 80), FromBytes(255, 215, 90),
-                       FromBytes(250, 250, 225), FromBytes(60, 200, 190),
-                       FromBytes(20, 90, 160)},
+                       FromBytes(255, 110, 80), FromBytes(255, 215, 90), FromBytes(250, 250, 225),
+                       FromBytes(60, 200, 190), FromBytes(20, 90, 160)},
                       true);
   for (int i = 0; i < 256; ++i) image.palette[i] = ToRgb(loop.At(i / 256.0));
   constexpr double kTwoPi = 2 * std::numbers::pi;

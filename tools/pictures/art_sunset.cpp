@@ -46,15 +46,20 @@ IndexedImage DrawSunset(int width, int height) {
   IndexedImage image(width, height);
   const std::array<Gradient, 8> ramps = {{
       Gradient({FromBytes(18, 10, 48), FromBytes(70, 36, 115), FromBytes(170, 65, 115),
-                FromBytes(245, 130, 75), FromBytes(255, 205, 125)}, false),
-      Gradient({FromBytes(255, 120, 50), FromBytes(255, 200, 110), FromBytes(255, 250, 225)}, false),
+                FromBytes(245, 130, 75), FromBytes(255, 205, 125)},
+               false),
+      Gradient({FromBytes(255, 120, 50), FromBytes(255, 200, 110), FromBytes(255, 250, 225)},
+               false),
       Gradient({FromBytes(45, 20, 60), FromBytes(140, 60, 110), FromBytes(230, 120, 110),
-                FromBytes(255, 200, 140)}, false),
+                FromBytes(255, 200, 140)},
+               false),
       Gradient({FromBytes(25, 12, 40), FromBytes(95, 45, 95), FromBytes(190, 110, 140)}, false),
       Gradient({FromBytes(4, 8, 28), FromBytes(35, 30, 80), FromBytes(150, 70, 100),
-                FromBytes(250, 160, 90), FromBytes(255, 245, 210)}, false),
+                FromBytes(250, 160, 90), FromBytes(255, 245, 210)},
+               false),
       Gradient({FromBytes(10, 5, 15), FromBytes(45, 22, 35), FromBytes(130, 60, 50),
-                FromBytes(235, 150, 90)}, false),
+                FromBytes(235, 150, 90)},
+               false),
       Gradient({FromBytes(15, 10, 35), FromBytes(70, 40, 85), FromBytes(150, 85, 120)}, false),
       Gradient({FromBytes(30, 15, 15), FromBytes(120, 70, 50), FromBytes(235, 170, 115)}, false),
   }};
@@ -96,7 +101,8 @@ IndexedImage DrawSunset(int width, int height) {
         } else if (from_sun < sun_r) {
           index = Shade(kSun, 1 - 0.7 * std::pow(from_sun / sun_r, 2.5), x, y);
         } else {
-          double level = std::pow(y / horizon, 1.4) * 0.85 + 0.35 * std::exp(-(from_sun - sun_r) / (height * 0.25));
+          double level = std::pow(y / horizon, 1.4) * 0.85 +
+                         0.35 * std::exp(-(from_sun - sun_r) / (height * 0.25));
           double cloud = streaks.Sample(x * 0.12, y * 0.9) - 0.55 + 0.25 * (y / horizon);
           if (cloud > 0.12 && y < horizon - 6) {
             double lit = 0.2 + 0.5 * (y / horizon) + 0.4 * std::exp(-from_sun / (height * 0.4)) +

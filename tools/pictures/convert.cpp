@@ -50,9 +50,13 @@ std::string ReadScaled(const std::string& path, int width, int height, RgbImage&
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
   std::string w = std::to_string(width), h = std::to_string(height);
-  std::vector<char*> argv = {const_cast<char*>(kPython), const_cast<char*>("-c"),
-                             const_cast<char*>(kScaleScript), const_cast<char*>(path.c_str()),
-                             w.data(), h.data(), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(kPython),
+                             const_cast<char*>("-c"),
+                             const_cast<char*>(kScaleScript),
+                             const_cast<char*>(path.c_str()),
+                             w.data(),
+                             h.data(),
+                             nullptr};
   pid_t child = 0;
   int spawned = posix_spawn(&child, kPython, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

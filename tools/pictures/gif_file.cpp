@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <vector>
 
 namespace pictures {
@@ -42,8 +41,7 @@ std::string WriteGif(const std::string& path, const IndexedImage& image) {
   if (map == nullptr) {
     message = path + ": cannot make the colour table";
   } else if (EGifPutScreenDesc(gif, image.width, image.height, 8, 0, map) == GIF_ERROR ||
-             EGifPutImageDesc(gif, 0, 0, image.width, image.height, false, nullptr) ==
-                 GIF_ERROR) {
+             EGifPutImageDesc(gif, 0, 0, image.width, image.height, false, nullptr) == GIF_ERROR) {
     fail();
   } else {
     std::vector<GifPixelType> row(image.width);

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     }
     return Fail(std::string("no demo picture called ") + argv[2]);
   }
-  if (command == "convert" && (argc == 6 || (argc == 7 && std::string_view(argv[6]) == "--dither"))) {
+  if (command == "convert" &&
+      (argc == 6 || (argc == 7 && std::string_view(argv[6]) == "--dither"))) {
     int width = 0, height = 0;
     if (!ParseSize(argv[4], width) || !ParseSize(argv[5], height)) return Fail("bad size");
     std::string error = pictures::ConvertPicture(argv[2], argv[3], width, height, argc == 7);

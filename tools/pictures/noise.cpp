@@ -25,16 +25,16 @@ HeightField::HeightField(int log2_size, double roughness, uint64_t seed)
     // Diamond: the centre of each square from its four corners.
     for (int y = 0; y < size_; y += step) {
       for (int x = 0; x < size_; x += step) {
-        double mean = (cell(x, y) + cell(x + step, y) + cell(x, y + step) +
-                       cell(x + step, y + step)) / 4;
+        double mean =
+            (cell(x, y) + cell(x + step, y) + cell(x, y + step) + cell(x + step, y + step)) / 4;
         cell(x + half, y + half) = mean + amplitude * random.Symmetric();
       }
     }
     // Square: each edge midpoint from the two corners and two centres around it.
     for (int y = 0; y < size_; y += half) {
       for (int x = (y / half % 2 == 0) ? half : 0; x < size_; x += step) {
-        double mean = (cell(x - half, y) + cell(x + half, y) + cell(x, y - half) +
-                       cell(x, y + half)) / 4;
+        double mean =
+            (cell(x - half, y) + cell(x + half, y) + cell(x, y - half) + cell(x, y + half)) / 4;
         cell(x, y) = mean + amplitude * random.Symmetric();
       }
     }

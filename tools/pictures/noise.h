@@ -10,8 +10,8 @@ namespace pictures {
 class Random {
  public:
   explicit Random(uint64_t seed) : state_(seed) {}
-  uint64_t Next();        // SplitMix64
-  double Uniform();       // [0, 1)
+  uint64_t Next();                                      // SplitMix64
+  double Uniform();                                     // [0, 1)
   double Symmetric() { return 2.0 * Uniform() - 1.0; }  // [-1, 1)
 
  private:

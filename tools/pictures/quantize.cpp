@@ -18,8 +18,8 @@ int Channel(uint32_t rgb, int channel) { return (rgb >> (16 - 8 * channel)) & 0x
 struct Box {
   size_t begin;
   size_t end;
-  double error;    // summed squared distance to the box's mean: the split goes where it is largest
-  int widest;      // the channel with the largest spread
+  double error;  // summed squared distance to the box's mean: the split goes where it is largest
+  int widest;    // the channel with the largest spread
 };
 
 Box MakeBox(const std::vector<ColourCount>& colours, size_t begin, size_t end) {
@@ -50,7 +50,8 @@ Rgb BoxMean(const std::vector<ColourCount>& colours, const Box& box) {
   double n = 0, sum[3] = {0, 0, 0};
   for (size_t i = box.begin; i < box.end; ++i) {
     n += colours[i].count;
-    for (int c = 0; c < 3; ++c) sum[c] += static_cast<double>(Channel(colours[i].rgb, c)) * colours[i].count;
+    for (int c = 0; c < 3; ++c)
+      sum[c] += static_cast<double>(Channel(colours[i].rgb, c)) * colours[i].count;
   }
   auto mean = [&](int c) { return static_cast<uint8_t>(std::lround(sum[c] / n)); };
   return Rgb{mean(0), mean(1), mean(2)};
@@ -89,8 +90,8 @@ Palette MedianCutPalette(const RgbImage& image) {
   if (colours.size() <= palette.size()) {
     for (size_t i = 0; i < colours.size(); ++i) {
       uint32_t c = colours[i].rgb;
-      palette[i] = Rgb{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                       static_cast<uint8_t>(c)};
+      palette[i] =
+          Rgb{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
     }
     SortByBrightness(palette, colours.size());
     return palette;

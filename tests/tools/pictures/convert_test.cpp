@@ -92,14 +92,15 @@ TEST_F(Convert, ScalesToFitLetterboxedAndReduces) {
       Rgb colour;
     };
     const Spot spots[] = {
-        {160, 5, {0, 0, 0}},       {10, 195, {0, 0, 0}},       {80, 60, {255, 0, 0}},
-        {290, 60, {0, 255, 0}},    {200, 60, {0, 0, 0}},       {80, 140, {0, 0, 255}},
+        {160, 5, {0, 0, 0}},         {10, 195, {0, 0, 0}}, {80, 60, {255, 0, 0}},
+        {290, 60, {0, 255, 0}},      {200, 60, {0, 0, 0}}, {80, 140, {0, 0, 255}},
         {240, 140, {255, 255, 255}}, {319, 19, {0, 0, 0}},
     };
     for (const Spot& s : spots) {
       Rgb got = ColourAt(*gif, s.x, s.y);
       EXPECT_LE(std::abs(got.r - s.colour.r) + std::abs(got.g - s.colour.g) +
-                    std::abs(got.b - s.colour.b), 6)
+                    std::abs(got.b - s.colour.b),
+                6)
           << "at " << s.x << "," << s.y << ": " << int(got.r) << " " << int(got.g) << " "
           << int(got.b);
     }
@@ -111,7 +112,8 @@ TEST_F(Convert, UnreadableInputsFailCleanly) {
     const char* name;
     const char* contents;  // nullptr: no file at all
   };
-  const Case cases[] = {{"missing.png", nullptr}, {"text.png", "not a picture\n"}, {"empty.png", ""}};
+  const Case cases[] = {
+      {"missing.png", nullptr}, {"text.png", "not a picture\n"}, {"empty.png", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.contents != nullptr) {

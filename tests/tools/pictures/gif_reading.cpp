@@ -3,8 +3,8 @@
 #include <gif_lib.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,7 +53,8 @@ std::string LoaderRefusal(const std::vector<uint8_t>& file, int line_width) {
   auto byte = [&](size_t at) -> int { return at < file.size() ? file[at] : -1; };
   auto word = [&](size_t at) { return byte(at) | (byte(at + 1) << 8); };
   if (file.size() < 13) return "shorter than a header";
-  std::string signature(file.begin(), file.begin() + 3), version(file.begin() + 3, file.begin() + 6);
+  std::string signature(file.begin(), file.begin() + 3),
+      version(file.begin() + 3, file.begin() + 6);
   if (signature != "GIF") return "signature " + signature;
   if (version != "87a" && version != "89a") return "version " + version;
   int screen_flags = byte(10);
@@ -72,11 +73,20 @@ std::string LoaderRefusal(const std::vector<uint8_t>& file, int line_width) {
     int label = byte(pos + 1);
     size_t next;
     switch (label) {
-      case 0xF9: next = pos + 7; break;
-      case 0xFE: next = pos + 2; break;
-      case 0x01: next = pos + 15; break;
-      case 0xFF: next = pos + 14; break;
-      default: return "extension label " + std::to_string(label);
+      case 0xF9:
+        next = pos + 7;
+        break;
+      case 0xFE:
+        next = pos + 2;
+        break;
+      case 0x01:
+        next = pos + 15;
+        break;
+      case 0xFF:
+        next = pos + 14;
+        break;
+      default:
+        return "extension label " + std::to_string(label);
     }
     for (int size; (size = byte(next)) > 0;) next += size + 1;
     if (byte(next) < 0) return "extension runs past the end";
@@ -111,13 +121,15 @@ std::optional<PillowView> ReadWithPillow(const std::string& path) {
       "/usr/bin/python3 -c \"import sys\ntry:\n from PIL import Image\nexcept ImportError:\n"
       " sys.exit(3)\nim = Image.open(sys.argv[1])\nim.load()\npal = im.getpalette() or []\n"
       "print(im.width, im.height, im.mode, len(pal) // 3, im.info.get('version', b'').decode(),"
-      " sum(im.getdata()))\nprint(' '.join(map(str, pal[:768])))\" '" + path + "' 2>/dev/null";
+      " sum(im.getdata()))\nprint(' '.join(map(str, pal[:768])))\" '" +
+      path + "' 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) return std::nullopt;
   std::string text;
   std::array<char, 4096> chunk;
   size_t got;
-  while ((got = fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0) text.append(chunk.data(), got);
+  while ((got = fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0)
+    text.append(chunk.data(), got);
   int status = pclose(pipe.release());
   if (status != 0) return std::nullopt;  // no Pillow, or it could not read the file
   std::istringstream in(text);

@@ -21,7 +21,9 @@ TEST(Quantize, FewColoursMapExactly) {
     int colours;
     bool dither;
   };
-  const Case cases[] = {{"five", 5, false}, {"five dithered", 5, true}, {"256", 256, false},
+  const Case cases[] = {{"five", 5, false},
+                        {"five dithered", 5, true},
+                        {"256", 256, false},
                         {"256 dithered", 256, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,13 +117,15 @@ TEST(Quantize, MedianCutKeepsSmallClusters) {
   for (int y = 0; y < 100; ++y) {
     for (int x = 0; x < 100; ++x) {
       bool red = x < 97;  // a small patch of 3 columns of blue tones
-      image.At(x, y) = red ? Rgb{static_cast<uint8_t>(150 + x % 50), static_cast<uint8_t>(y % 40), 0}
-                           : Rgb{0, static_cast<uint8_t>(y % 8), static_cast<uint8_t>(200 + x - 97)};
+      image.At(x, y) =
+          red ? Rgb{static_cast<uint8_t>(150 + x % 50), static_cast<uint8_t>(y % 40), 0}
+              : Rgb{0, static_cast<uint8_t>(y % 8), static_cast<uint8_t>(200 + x - 97)};
     }
   }
   IndexedImage reduced = ReduceColours(image, false);
   for (int y = 0; y < 100; ++y) {
-    for (int x = 97; x < 100; ++x) ASSERT_LT(ChannelError(image, reduced, x, y), 12.0) << x << "," << y;
+    for (int x = 97; x < 100; ++x)
+      ASSERT_LT(ChannelError(image, reduced, x, y), 12.0) << x << "," << y;
   }
 }
 

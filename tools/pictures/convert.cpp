@@ -22,7 +22,7 @@ constexpr const char* kPython = "/usr/bin/python3";
 constexpr const char* kScaleScript = R"(
 import sys
 from PIL import Image
-src, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+src, w, h, aspect = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
 im = Image.open(src)
 im.load()
 if im.mode in ('RGBA', 'LA', 'PA') or 'transparency' in im.info:
@@ -31,8 +31,8 @@ if im.mode in ('RGBA', 'LA', 'PA') or 'transparency' in im.info:
     back.alpha_composite(im)
     im = back
 im = im.convert('RGB')
-scale = min(w / im.width, h / im.height)
-sw, sh = max(1, round(im.width * scale)), max(1, round(im.height * scale))
+scale = min(w * aspect / im.width, h / im.height)
+sw, sh = max(1, min(w, round(im.width * scale / aspect))), max(1, min(h, round(im.height * scale)))
 im = im.resize((sw, sh), Image.LANCZOS)
 out = Image.new('RGB', (w, h))
 out.paste(im, ((w - sw) // 2, (h - sh) // 2))
@@ -41,7 +41,8 @@ sys.stdout.buffer.write(out.tobytes())
 
 }  // namespace
 
-std::string ReadScaled(const std::string& path, int width, int height, RgbImage& out) {
+std::string ReadScaled(const std::string& path, int width, int height, double pixel_aspect,
+                       RgbImage& out) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return std::string("pipe: ") + std::strerror(errno);
   posix_spawn_file_actions_t actions;
@@ -50,12 +51,14 @@ std::string ReadScaled(const std::string& path, int width, int height, RgbImage&
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
   std::string w = std::to_string(width), h = std::to_string(height);
+  std::string aspect = std::to_string(pixel_aspect);
   std::vector<char*> argv = {const_cast<char*>(kPython),
                              const_cast<char*>("-c"),
                              const_cast<char*>(kScaleScript),
                              const_cast<char*>(path.c_str()),
                              w.data(),
                              h.data(),
+                             aspect.data(),
                              nullptr};
   pid_t child = 0;
   int spawned = posix_spawn(&child, kPython, &actions, nullptr, argv.data(), environ);
@@ -87,11 +90,11 @@ std::string ReadScaled(const std::string& path, int width, int height, RgbImage&
 }
 
 std::string ConvertPicture(const std::string& in, const std::string& out, int width, int height,
-                           bool dither) {
+                           const ConvertOptions& options) {
   RgbImage picture;
-  std::string error = ReadScaled(in, width, height, picture);
+  std::string error = ReadScaled(in, width, height, options.pixel_aspect, picture);
   if (!error.empty()) return error;
-  return WriteGif(out, ReduceColours(picture, dither));
+  return WriteGif(out, ReduceColours(picture, options.dither));
 }
 
 }  // namespace pictures

@@ -9,10 +9,17 @@
 
 namespace pictures {
 
+struct ConvertOptions {
+  bool dither = false;        // Floyd-Steinberg error diffusion
+  double pixel_aspect = 1.0;  // width over height of one pixel as shown: 320x200 and 640x400
+                              // modes 0.83 (5/6), 320x400 1.67, so that the picture keeps its shape
+};
+
 // Any format Pillow opens; transparent parts become black. Empty on success, else the reason.
-std::string ReadScaled(const std::string& path, int width, int height, RgbImage& out);
+std::string ReadScaled(const std::string& path, int width, int height, double pixel_aspect,
+                       RgbImage& out);
 
 std::string ConvertPicture(const std::string& in, const std::string& out, int width, int height,
-                           bool dither);
+                           const ConvertOptions& options);
 
 }  // namespace pictures

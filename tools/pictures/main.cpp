@@ -14,12 +14,22 @@ constexpr const char* kUsage =
     "usage: picturetool demos DIR              write the four demo pictures into DIR\n"
     "       picturetool draw NAME OUT.gif      write one of them (SVGAPAGE.GIF, FINDDEMO.GIF,\n"
     "                                          SUPERVGA.GIF, LOADDEMO.GIF)\n"
-    "       picturetool convert IN OUT.gif WIDTH HEIGHT [--dither]\n"
-    "                                          scale IN to fit, reduce to 256 colours\n";
+    "       picturetool convert IN OUT.gif WIDTH HEIGHT [--dither] [--pixel-aspect=A]\n"
+    "                                          scale IN to fit, reduce to 256 colours;\n"
+    "                                          A: a pixel's width over its height as shown\n"
+    "                                          (0.833 for 320x200 and 640x400, 1.667 for\n"
+    "                                          320x400; 1 by default)\n";
 
 bool ParseSize(std::string_view text, int& value) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && value > 0 && value <= 65535;
+}
+
+constexpr std::string_view kAspectOption = "--pixel-aspect=";
+
+bool ParseAspect(std::string_view text, double& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= 0.1 && value <= 10;
 }
 
 int Fail(const std::string& message) {
@@ -47,11 +57,23 @@ int main(int argc, char** argv) {
     }
     return Fail(std::string("no demo picture called ") + argv[2]);
   }
-  if (command == "convert" &&
-      (argc == 6 || (argc == 7 && std::string_view(argv[6]) == "--dither"))) {
+  if (command == "convert" && argc >= 6) {
     int width = 0, height = 0;
     if (!ParseSize(argv[4], width) || !ParseSize(argv[5], height)) return Fail("bad size");
-    std::string error = pictures::ConvertPicture(argv[2], argv[3], width, height, argc == 7);
+    pictures::ConvertOptions options;
+    for (int i = 6; i < argc; ++i) {
+      std::string_view option = argv[i];
+      if (option == "--dither") {
+        options.dither = true;
+      } else if (option.starts_with(kAspectOption)) {
+        if (!ParseAspect(option.substr(kAspectOption.size()), options.pixel_aspect)) {
+          return Fail("bad pixel aspect");
+        }
+      } else {
+        return Fail("unknown option " + std::string(option));
+      }
+    }
+    std::string error = pictures::ConvertPicture(argv[2], argv[3], width, height, options);
     return error.empty() ? 0 : Fail(error);
   }
   std::fputs(kUsage, stderr);

@@ -78,7 +78,7 @@ TEST_F(Convert, ScalesToFitLetterboxedAndReduces) {
   };
   for (Case c : {Case{false}, Case{true}}) {
     SCOPED_TRACE(c.dither ? "dithered" : "plain");
-    ASSERT_EQ(ConvertPicture(Path("in.png"), Path("out.gif"), 320, 200, c.dither), "");
+    ASSERT_EQ(ConvertPicture(Path("in.png"), Path("out.gif"), 320, 200, {.dither = c.dither}), "");
     std::string error;
     std::optional<DecodedGif> gif = DecodeWithGiflib(Path("out.gif"), &error);
     ASSERT_TRUE(gif.has_value()) << error;
@@ -107,6 +107,34 @@ TEST_F(Convert, ScalesToFitLetterboxedAndReduces) {
   }
 }
 
+// A red square keeps its shape on the screen: with pixels as wide as tall it is 200 columns wide in
+// 200 rows; with the wide pixels of 320x400 (5/3) 120 columns, with the tall ones of 320x200
+// (5/6) 240 columns, always centred.
+TEST_F(Convert, PixelAspectKeepsTheShape) {
+  std::vector<uint8_t> square(64 * 64 * 4);
+  for (size_t i = 0; i < square.size(); i += 4) square[i] = 255, square[i + 3] = 255;
+  WritePng(Path("square.png"), 64, 64, square);
+  struct Case {
+    double aspect;
+    int first_column;  // of the square; it ends as far from the right edge
+  };
+  for (Case c : {Case{1.0, 60}, Case{5.0 / 3, 100}, Case{5.0 / 6, 40}}) {
+    SCOPED_TRACE(c.aspect);
+    ASSERT_EQ(
+        ConvertPicture(Path("square.png"), Path("out.gif"), 320, 200, {.pixel_aspect = c.aspect}),
+        "");
+    std::string error;
+    std::optional<DecodedGif> gif = DecodeWithGiflib(Path("out.gif"), &error);
+    ASSERT_TRUE(gif.has_value()) << error;
+    for (int y : {2, 100, 197}) {
+      EXPECT_EQ(ColourAt(*gif, c.first_column - 2, y), (Rgb{0, 0, 0})) << y;
+      EXPECT_EQ(ColourAt(*gif, c.first_column + 2, y), (Rgb{255, 0, 0})) << y;
+      EXPECT_EQ(ColourAt(*gif, 319 - c.first_column - 2, y), (Rgb{255, 0, 0})) << y;
+      EXPECT_EQ(ColourAt(*gif, 319 - c.first_column + 2, y), (Rgb{0, 0, 0})) << y;
+    }
+  }
+}
+
 TEST_F(Convert, UnreadableInputsFailCleanly) {
   struct Case {
     const char* name;
@@ -122,7 +150,7 @@ TEST_F(Convert, UnreadableInputsFailCleanly) {
       std::fputs(c.contents, f);
       std::fclose(f);
     }
-    EXPECT_NE(ConvertPicture(Path(c.name), Path("out.gif"), 320, 200, false), "");
+    EXPECT_NE(ConvertPicture(Path(c.name), Path("out.gif"), 320, 200, {}), "");
     EXPECT_FALSE(fs::exists(Path("out.gif")));
   }
 }
@@ -141,6 +169,11 @@ TEST_F(Convert, CommandLine) {
       {"convert " + Path("in.png") + " " + Path("b.gif") + " 640", 1, nullptr},
       {"convert " + Path("in.png") + " " + Path("c.gif") + " 640 0", 1, nullptr},
       {"convert " + Path("in.png") + " " + Path("d.gif") + " 640 x4", 1, nullptr},
+      {"convert " + Path("in.png") + " " + Path("g.gif") + " 320 400 --pixel-aspect=1.667", 0,
+       "g.gif"},
+      {"convert " + Path("in.png") + " " + Path("h.gif") + " 320 400 --pixel-aspect=wide", 1,
+       nullptr},
+      {"convert " + Path("in.png") + " " + Path("i.gif") + " 320 400 --sharpen", 1, nullptr},
       {"draw LOADDEMO.GIF " + Path("e.gif"), 0, "e.gif"},
       {"draw NOSUCH.GIF " + Path("f.gif"), 1, nullptr},
       {"", 1, nullptr},

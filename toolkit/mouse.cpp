@@ -85,10 +85,10 @@ void DrawPointer() {
   const uint16_t ratio_x = MouseRatioX, ratio_y = MouseRatioY;
   SlideWindow(mickey_x, MickeyOriginX, ratio_x);
   SlideWindow(mickey_y, MickeyOriginY, ratio_y);
-  const uint16_t x = WindowPosition(mickey_x, MickeyOriginX,
-                                    static_cast<uint16_t>(ScreenState.MaxX + 1), ratio_x);
-  const uint16_t y = WindowPosition(mickey_y, MickeyOriginY,
-                                    static_cast<uint16_t>(ScreenState.MaxY + 1), ratio_y);
+  const uint16_t x =
+      WindowPosition(mickey_x, MickeyOriginX, static_cast<uint16_t>(ScreenState.MaxX + 1), ratio_x);
+  const uint16_t y =
+      WindowPosition(mickey_y, MickeyOriginY, static_cast<uint16_t>(ScreenState.MaxY + 1), ratio_y);
   const uint16_t w = platform::ReadMem16(PointerShape + kImageWidth);
   const uint16_t h = platform::ReadMem16(PointerShape + kImageHeight);
   GetImage(x, y, static_cast<uint16_t>(x + w - 1), static_cast<uint16_t>(y + h - 1),
@@ -169,9 +169,8 @@ void InitMouse() {
   saved_event_handler = FarPtr{};
   if (MousePresent != 0) {
     saved_event_mask = kPositionChanges;
-    saved_event_handler =
-        platform::Machine::Current().RegisterHandler("mouse pointer event handler",
-                                                     MouseEventHandler);
+    saved_event_handler = platform::Machine::Current().RegisterHandler(
+        "mouse pointer event handler", MouseEventHandler);
     ExchangeHandler(saved_event_mask, saved_event_handler);
   }
   saved_exit_proc = rt::ExitProc();

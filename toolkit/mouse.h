@@ -20,8 +20,8 @@ extern platform::FarPtr PointerShape;
 extern platform::FarPtr PointerBackground;
 
 // Changed by the event handler, read by the program.
-extern platform::Shared<uint16_t> PointerX, PointerY;  // top-left pixel where last drawn
-extern platform::Shared<uint16_t> MickeyX, MickeyY;    // running counts from the driver
+extern platform::Shared<uint16_t> PointerX, PointerY;            // top-left pixel where last drawn
+extern platform::Shared<uint16_t> MickeyX, MickeyY;              // running counts from the driver
 extern platform::Shared<uint16_t> MickeyOriginX, MickeyOriginY;  // counts at column/row 0
 extern platform::Shared<uint16_t> MouseRatioX, MouseRatioY;      // mickeys per page width/height
 extern platform::Shared<uint8_t> PointerVisible;

@@ -1,11 +1,12 @@
 // Image blocks between the planes and conventional memory: the header, round
 // trips at every plane alignment, the masked puts and their right-edge clip,
 // checked against the planes as the VGA holds them.
+#include "toolkit/image.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/runtime/random.h"
 #include "tests/toolkit/image/planar_pc.h"
-#include "toolkit/image.h"
 
 namespace toolkit_testing {
 namespace {
@@ -100,7 +101,7 @@ TEST_F(ImageTest, BlocksCarryNoPlaneAlignment) {
 TEST_F(ImageTest, MaskedPutsSkipColourZero) {
   Boot();
   Enter(Mode::k320x200);
-  const std::vector<uint8_t> pixels = {7, 0, 0, 8,  //
+  const std::vector<uint8_t> pixels = {7, 0, 0,  8,  //
                                        0, 9, 10, 0};
   const platform::FarPtr block = MakeBlock(4, 2, pixels, 8);
   struct Case {
@@ -181,6 +182,21 @@ TEST_F(ImageTest, MaskedPutsClipAtTheEndOfTheMemoryLine) {
       }
     }
   }
+}
+
+TEST_F(ImageTest, ANarrowerFreeSizeClipsAtTheMemoryLineNotAtMaxX) {
+  Boot();
+  Enter(Mode::k360x480);
+  SetModeSize(240, 400);  // the memory line keeps its 360 pixels
+  ASSERT_EQ(ScreenState.MaxX, 239);
+  ASSERT_EQ(ScreenState.LineWidth, 360);
+  const platform::FarPtr block = MakeBlock(5, 1, {1, 2, 3, 4, 5}, 5);
+  LoadPattern(0, [](int, int) { return uint8_t{0}; });
+  PutImageTransparent(237, 0, block);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Pixel(237 + i, 0), i + 1) << "beyond MaxX, inside the line";
+  PutImageTransparent(357, 2, block);
+  EXPECT_EQ(Pixel(359, 2), 3);
+  EXPECT_EQ(Pixel(0, 3), 0) << "clipped at the 360-pixel line";
 }
 
 TEST_F(ImageTest, PutImageDoesNotClipAndRunsOnIntoTheNextLine) {

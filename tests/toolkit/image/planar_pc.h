@@ -59,6 +59,7 @@ class PlanarPc : public ::testing::Test {
       case Mode::k360x480:
         InitUnchained();
         SetModeSize(360, 480);
+        ASSERT_EQ(ScreenState.LineWidth, 360);
         break;
       case Mode::kSuperVga640x400:
         ASSERT_TRUE(InitSuperVga(0));

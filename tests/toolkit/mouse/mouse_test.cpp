@@ -1,6 +1,8 @@
 // The toolkit's pointer on the emulated PC: motion from the mouse driver's
 // interrupt moves it on the page on display, the background comes back, the
 // visibility flag guards the handler, and the driver is handed back at the end.
+#include "toolkit/mouse.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,7 +11,6 @@
 #include "platform/runtime/exit_chain.h"
 #include "tests/toolkit/image/planar_pc.h"
 #include "toolkit/image.h"
-#include "toolkit/mouse.h"
 
 namespace toolkit_testing {
 namespace {
@@ -173,12 +174,12 @@ TEST_F(MouseTest, TheWindowSlidesAtTheEdges) {
     int dx, dy;
     uint16_t x, y;
   } cases[] = {
-      {1023, 0, 319, 0},     // 1023 * 320 div 1024
-      {500, 0, 319, 0},      // pushed the window along
-      {-1023, 0, 0, 0},      // back to the left edge
-      {-50, 1023, 0, 399},   // 1023 * 400 div 1024
-      {0, 2000, 0, 399},     //
-      {51, -1023, 15, 0},    // 51 * 320 div 1024
+      {1023, 0, 319, 0},    // 1023 * 320 div 1024
+      {500, 0, 319, 0},     // pushed the window along
+      {-1023, 0, 0, 0},     // back to the left edge
+      {-50, 1023, 0, 399},  // 1023 * 400 div 1024
+      {0, 2000, 0, 399},    //
+      {51, -1023, 15, 0},   // 51 * 320 div 1024
   };
   for (const Case& c : cases) {
     Move(c.dx, c.dy);
@@ -260,8 +261,8 @@ TEST_F(MouseTest, ButtonsComeFromTheDriver) {
     bool press;
     int button;
     uint8_t state;
-  } cases[] = {{true, 0, 1}, {true, 1, 3}, {false, 0, 2}, {true, 2, 6}, {false, 1, 4},
-               {false, 2, 0}};
+  } cases[] = {{true, 0, 1}, {true, 1, 3},  {false, 0, 2},
+               {true, 2, 6}, {false, 1, 4}, {false, 2, 0}};
   for (const Case& c : cases) {
     if (c.press) {
       pc().mouse()->Press(c.button);
@@ -296,10 +297,10 @@ TEST_F(MouseTest, TheHandlerGivesEveryRegisterBack) {
   EXPECT_EQ(X(), 200);
   EXPECT_EQ(Y(), 200);
   ExpectArrowAt(0, 200, 200, 15);
-  const uint16_t got[] = {call.ax, call.bx, call.cx, call.dx, call.si, call.di,
-                          call.bp, call.ds, call.es};
-  const uint16_t want[] = {before.ax, before.bx, before.cx, before.dx, before.si, before.di,
-                           before.bp, before.ds, before.es};
+  const uint16_t got[] = {call.ax, call.bx, call.cx, call.dx, call.si,
+                          call.di, call.bp, call.ds, call.es};
+  const uint16_t want[] = {before.ax, before.bx, before.cx, before.dx, before.si,
+                           before.di, before.bp, before.ds, before.es};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(got[i], want[i]) << "register " << i;
   HidePointer();
 }
@@ -339,7 +340,12 @@ TEST_F(MouseTest, ProgramEndHandsThePreviousHandlerBack) {
     void (*main_block)();
     int exit_code;
   } cases[] = {
-      {"normal end", [] { ShowPointer(); HidePointer(); }, 0},
+      {"normal end",
+       [] {
+         ShowPointer();
+         HidePointer();
+       },
+       0},
       {"Halt", [] { platform::runtime::Halt(4); }, 4},
       {"run-time error", [] { platform::runtime::RunError(203); }, 203},
   };
@@ -349,10 +355,8 @@ TEST_F(MouseTest, ProgramEndHandsThePreviousHandlerBack) {
     Boot();
     platform::Machine& m = pc().machine();
     g_previous_handler_calls = 0;
-    const platform::FarPtr previous =
-        m.RegisterHandler("resident handler", [](platform::Registers&) {
-          ++g_previous_handler_calls;
-        });
+    const platform::FarPtr previous = m.RegisterHandler(
+        "resident handler", [](platform::Registers&) { ++g_previous_handler_calls; });
     platform::Registers regs;
     regs.ax = 0x0014;
     regs.cx = 0x1F;

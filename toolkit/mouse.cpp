@@ -169,8 +169,8 @@ void InitMouse() {
   saved_event_handler = FarPtr{};
   if (MousePresent != 0) {
     saved_event_mask = kPositionChanges;
-    saved_event_handler = platform::Machine::Current().RegisterHandler(
-        "mouse pointer event handler", MouseEventHandler);
+    saved_event_handler =
+        platform::Machine::Current().AddressOf(MouseEventHandler, "mouse pointer event handler");
     ExchangeHandler(saved_event_mask, saved_event_handler);
   }
   saved_exit_proc = rt::ExitProc();

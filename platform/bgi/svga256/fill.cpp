@@ -1,4 +1,4 @@
-// The driver's flood fill: a span fill. A seed is taken from the stack, grown
+// The driver's flood fill: a span fill. A seed is taken from the queue, grown
 // left and right to a run of open pixels, the run painted, and one seed pushed
 // for every open run touching it in the rows above and below. Painted pixels
 // are marked in a bit map, so a pattern with background holes is not refilled.
@@ -11,9 +11,11 @@ namespace {
 
 constexpr uint16_t kSeedBytes = 4;  // x, y: a word each
 
-class SeedStack {
+// Seeds wait in a ring in the work memory and are taken oldest first, so the
+// fill spreads row by row and only the rows at its edge hold waiting seeds.
+class SeedQueue {
  public:
-  explicit SeedStack(Screen& s) : s_(s), capacity_(s.work_size / kSeedBytes) {}
+  explicit SeedQueue(Screen& s) : s_(s), capacity_(s.work_size / kSeedBytes) {}
 
   bool empty() const { return count_ == 0; }
   bool overflowed() const { return overflowed_; }
@@ -23,21 +25,29 @@ class SeedStack {
       overflowed_ = true;
       return;
     }
-    const FarPtr at = s_.work + uint32_t{count_} * kSeedBytes;
+    const FarPtr at = Slot((head_ + count_) % capacity_);
     s_.bus->write_mem16(at, static_cast<uint16_t>(x));
     s_.bus->write_mem16(at + 2, static_cast<uint16_t>(y));
     ++count_;
   }
   void Pop(int32_t& x, int32_t& y) {
-    --count_;
-    const FarPtr at = s_.work + uint32_t{count_} * kSeedBytes;
+    const FarPtr at = Slot(head_);
     x = s_.bus->read_mem16(at);
     y = s_.bus->read_mem16(at + 2);
+    head_ = static_cast<uint16_t>((head_ + 1) % capacity_);
+    --count_;
   }
 
  private:
+  // Huge-pointer addressing: a ring of nearly 64 KB never wraps its segment.
+  FarPtr Slot(uint32_t index) const {
+    const uint32_t linear = s_.work.linear() + index * kSeedBytes;
+    return FarPtr{static_cast<uint16_t>(linear >> 4), static_cast<uint16_t>(linear & 15)};
+  }
+
   Screen& s_;
   uint16_t capacity_;
+  uint16_t head_ = 0;
   uint16_t count_ = 0;
   bool overflowed_ = false;
 };
@@ -74,7 +84,7 @@ void PaintRun(Screen& s, int32_t x1, int32_t x2, int32_t y, uint8_t colour,
 }
 
 // One seed for each run of open pixels of row y between x1 and x2.
-void SeedRow(Screen& s, SeedStack& seeds, int32_t x1, int32_t x2, int32_t y, uint8_t border) {
+void SeedRow(Screen& s, SeedQueue& seeds, int32_t x1, int32_t x2, int32_t y, uint8_t border) {
   if (y < 0 || y >= s.height) return;
   bool in_run = false;
   for (int32_t x = x1; x <= x2; ++x) {
@@ -90,7 +100,7 @@ int16_t FloodFill(Screen& s, int32_t x, int32_t y, uint8_t border, uint8_t colou
                   const FillPattern& pattern) {
   std::fill(s.visited.begin(), s.visited.end(), uint8_t{0});
   if (!Open(s, x, y, border)) return kGrOk;
-  SeedStack seeds(s);
+  SeedQueue seeds(s);
   seeds.Push(x, y);
   while (!seeds.empty() && !seeds.overflowed()) {
     int32_t sx, sy;

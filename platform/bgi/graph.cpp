@@ -121,8 +121,8 @@ void InitGraph(int16_t& graph_driver, int16_t& graph_mode, std::string_view path
   const int index = graph_driver - kFirstUserDriver;
   if (index < 0 || index >= g.driver_count) return Fail(graph_driver, kGrInvalidDriver);
 
-  const std::filesystem::path dir = path.empty() ? std::filesystem::current_path()
-                                                 : std::filesystem::path(path);
+  const std::filesystem::path dir =
+      path.empty() ? std::filesystem::current_path() : std::filesystem::path(path);
   const auto file = FindDriverFile(dir, g.drivers[index].name);
   if (!file) return Fail(graph_driver, kGrFileNotFound);
   if (const int16_t loaded = g.file.Load(*file, &kBus); loaded != kGrOk) {
@@ -240,8 +240,8 @@ void FloodFill(int16_t x, int16_t y, uint16_t border) {
   const DriverOps* ops = Ops();
   if (ops == nullptr) return;
   Graph& g = State();
-  const int16_t result = ops->flood_fill(x, y, static_cast<uint8_t>(border), g.fill_color,
-                                         &kPatterns[g.fill_pattern]);
+  const int16_t result =
+      ops->flood_fill(x, y, static_cast<uint8_t>(border), g.fill_color, &kPatterns[g.fill_pattern]);
   if (result != kGrOk) g.result = result;
 }
 

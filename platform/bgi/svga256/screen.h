@@ -17,13 +17,13 @@ struct Screen {
   uint16_t height = 0;
   uint16_t bytes_per_line = 0;
   uint16_t segment = 0xA000;
-  bool banked = false;             // false: the whole frame fits the window (mode 13h)
+  bool banked = false;  // false: the whole frame fits the window (mode 13h)
   uint32_t window_bytes = 0x10000;
   uint16_t granules_per_window = 1;  // window position units (granularity) in one window
-  int32_t bank = -1;               // window now shown, in windows; -1 when not known
-  FarPtr work;                     // the library's memory for BIOS blocks and fill seeds
+  int32_t bank = -1;                 // window now shown, in windows; -1 when not known
+  FarPtr work;                       // the library's memory for BIOS blocks and fill seeds
   uint16_t work_size = 0;
-  std::vector<uint8_t> visited;    // one bit per pixel, for the flood fill
+  std::vector<uint8_t> visited;  // one bit per pixel, for the flood fill
 };
 
 // The driver's one screen (the driver drives one board).

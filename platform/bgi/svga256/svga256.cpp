@@ -17,10 +17,10 @@ constexpr uint16_t kEndOfModeList = 0xFFFF;
 constexpr int kMaxListedModes = 256;
 
 // Mode information block fields (4F01h).
-constexpr uint16_t kModeAttributes = 0x00;  // bit 0 supported, bit 4 graphics
+constexpr uint16_t kModeAttributes = 0x00;     // bit 0 supported, bit 4 graphics
 constexpr uint16_t kWindowAAttributes = 0x02;  // bit 0 exists, 1 readable, 2 writable
-constexpr uint16_t kGranularity = 0x04;     // KB
-constexpr uint16_t kWindowSize = 0x06;      // KB
+constexpr uint16_t kGranularity = 0x04;        // KB
+constexpr uint16_t kWindowSize = 0x06;         // KB
 constexpr uint16_t kWindowASegment = 0x08;
 constexpr uint16_t kBytesPerLine = 0x10;
 constexpr uint16_t kWidth = 0x12;
@@ -158,8 +158,8 @@ int16_t FloodFillOp(int16_t x, int16_t y, uint8_t border, uint8_t colour,
 }
 
 constexpr DriverOps kOps = {
-    kDriverMagic, kDriverVersion, kModeCount, Init,   Close,      ClearOp,
-    PutPixelOp,   GetPixelOp,     LineOp,     FloodFillOp,
+    kDriverMagic, kDriverVersion, kModeCount, Init,   Close,
+    ClearOp,      PutPixelOp,     GetPixelOp, LineOp, FloodFillOp,
 };
 
 }  // namespace

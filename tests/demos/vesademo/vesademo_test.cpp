@@ -50,11 +50,17 @@ uint32_t Widen(uint32_t r, uint32_t g, uint32_t b) {
 }
 const uint32_t kBlack = 0, kGreen = Widen(0x15, 0x3F, 0x15), kRed = Widen(0x3F, 0x15, 0x15);
 
-fs::path DirWithDriver(const std::string& name) {
-  const fs::path dir = FreshDirectory(name);
-  fs::copy_file(fs::path(UNCHAINED_BIN_DIR) / "SVGA256.BGI", dir / "SVGA256.BGI");
-  return dir;
-}
+// A directory for one run, with the driver file in it when `with_driver`.
+struct RunDir {
+  TempDir temp;
+  RunDir(const std::string& name, bool with_driver = true) : temp(name) {
+    if (with_driver) {
+      fs::copy_file(fs::path(UNCHAINED_BIN_DIR) / "SVGA256.BGI", temp / "SVGA256.BGI");
+    }
+  }
+  const fs::path& path() const { return temp.path(); }
+  fs::path operator/(const std::string& file) const { return temp / file; }
+};
 
 ProcessResult RunVesademo(const fs::path& dir, const std::string& script,
                           const std::string& adapter = "svga") {
@@ -66,9 +72,9 @@ ProcessResult RunVesademo(const fs::path& dir, const std::string& script,
 }
 
 TEST(Vesademo, DrawsLinesDotsAndAFillIn640x400) {
-  const fs::path dir = DirWithDriver("vesademo-svga");
+  const RunDir dir("vesademo-svga");
   const ProcessResult r =
-      RunVesademo(dir, "wait-key\nkey Enter\nwait-key\ncapture p.png\nkey Escape\n");
+      RunVesademo(dir.path(), "wait-key\nkey Enter\nwait-key\ncapture p.png\nkey Escape\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, kPrompt);
   const Image p = ReadPng(dir / "p.png");
@@ -97,8 +103,8 @@ TEST(Vesademo, DrawsLinesDotsAndAFillIn640x400) {
 }
 
 TEST(Vesademo, EscapeAtThePromptEndsAtOnce) {
-  const fs::path dir = DirWithDriver("vesademo-escape");
-  const ProcessResult r = RunVesademo(dir, "wait-key\ncapture-text t.txt\nkey Escape\n");
+  const RunDir dir("vesademo-escape");
+  const ProcessResult r = RunVesademo(dir.path(), "wait-key\ncapture-text t.txt\nkey Escape\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, kPrompt);
   EXPECT_EQ(ReadFile(dir / "t.txt").substr(0, kPrompt.size()), kPrompt);
@@ -107,15 +113,15 @@ TEST(Vesademo, EscapeAtThePromptEndsAtOnce) {
 TEST(Vesademo, AnExtendedKeyAtThePromptDrawsTheSecondPictureAtOnce) {
   // Enter, then a key: the second picture. F1 (0, then its scan code) gets
   // there with one key, and the first wait already shows the second picture.
-  const fs::path a = DirWithDriver("vesademo-keys");
+  const RunDir a("vesademo-keys");
   const ProcessResult ra =
-      RunVesademo(a,
+      RunVesademo(a.path(),
                   "wait-key\nkey Enter\nwait-key\ncapture first.png\nkey Enter\n"
                   "wait-key\ncapture second.png\nkey Escape\n");
   ASSERT_EQ(ra.exit_code, 0) << ra.err;
-  const fs::path b = DirWithDriver("vesademo-f1");
+  const RunDir b("vesademo-f1");
   const ProcessResult rb =
-      RunVesademo(b, "wait-key\nkey F1\nwait-key\ncapture p.png\nkey Escape\n");
+      RunVesademo(b.path(), "wait-key\nkey F1\nwait-key\ncapture p.png\nkey Escape\n");
   ASSERT_EQ(rb.exit_code, 0) << rb.err;
   const Image first = ReadPng(a / "first.png"), second = ReadPng(a / "second.png");
   const Image f1 = ReadPng(b / "p.png");
@@ -139,10 +145,9 @@ TEST(Vesademo, WithoutVesaOrWithoutTheDriverFileItSaysWhyAndEndsWith1) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = c.driver_file ? DirWithDriver(std::string("vesademo-") + c.name)
-                                       : FreshDirectory(std::string("vesademo-") + c.name);
+    const RunDir dir(std::string("vesademo-") + c.name, c.driver_file);
     const ProcessResult r = RunVesademo(
-        dir, "wait-key\nkey Enter\nwait-key\ncapture-text t.txt\nkey Escape\n", c.adapter);
+        dir.path(), "wait-key\nkey Enter\nwait-key\ncapture-text t.txt\nkey Escape\n", c.adapter);
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_EQ(r.out, kPrompt + "Cannot start graphics with SVGA256.BGI: " + c.message + "\n");
   }

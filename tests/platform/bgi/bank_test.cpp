@@ -94,14 +94,14 @@ struct LineCase {
 
 TEST_F(BgiTest, LinesAcrossBanksMatchTheNearestPixelsAndMoveTheWindowInOrder) {
   const LineCase cases[] = {
-      {0, 0, 639, 399, {0, 1, 2, 3}},      // shallow, all four banks
-      {639, 399, 0, 0, {2, 1, 0}},         // the same, drawn backwards from bank 3
-      {100, 10, 120, 390, {0, 1, 2, 3}},   // steep
-      {0, 102, 639, 103, {0, 1}},          // the edge 65536 runs through row 102
+      {0, 0, 639, 399, {0, 1, 2, 3}},     // shallow, all four banks
+      {639, 399, 0, 0, {2, 1, 0}},        // the same, drawn backwards from bank 3
+      {100, 10, 120, 390, {0, 1, 2, 3}},  // steep
+      {0, 102, 639, 103, {0, 1}},         // the edge 65536 runs through row 102
   };
   for (const LineCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " - " +
-                 std::to_string(c.x2) + "," + std::to_string(c.y2));
+    SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " - " + std::to_string(c.x2) +
+                 "," + std::to_string(c.y2));
     ASSERT_EQ(Start(1), kGrOk);
     SetColor(10);
     Forget();

@@ -16,8 +16,8 @@
 namespace platform::bgi::testing {
 
 struct WindowCall {
-  uint8_t bh;    // 00h set, 01h get
-  uint16_t dx;   // position, in granules
+  uint8_t bh;   // 00h set, 01h get
+  uint16_t dx;  // position, in granules
 };
 
 inline PcConfig ConfigFor(const char* adapter) {

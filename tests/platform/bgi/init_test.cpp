@@ -13,23 +13,15 @@
 #include "bgi_fixture.h"
 #include "platform/bios/bios_data.h"
 #include "platform/runtime/heap.h"
+#include "tests/platform/programs/run_process.h"
 
 namespace platform::bgi::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::testing::TempDir;
 
-fs::path FreshDirectory(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("unchained-bgi-" + name + "-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-uint8_t BiosMode(Pc& pc) {
-  return pc.machine().memory().Peek(0x400 + bios::kBdaVideoMode);
-}
+uint8_t BiosMode(Pc& pc) { return pc.machine().memory().Peek(0x400 + bios::kBdaVideoMode); }
 
 struct ModeCase {
   int16_t mode;
@@ -84,9 +76,9 @@ TEST_F(BgiTest, InitGraphClearsTheScreenAndDrawsInTheHighestColour) {
 }
 
 TEST_F(BgiTest, TheDriverFileIsFoundWhateverTheCaseOfItsName) {
-  const fs::path dir = FreshDirectory("case");
+  const TempDir dir("bgi-case");
   fs::copy_file(fs::path(UNCHAINED_BIN_DIR) / "SVGA256.BGI", dir / "svga256.Bgi");
-  EXPECT_EQ(Start(1, dir.string()), kGrOk);
+  EXPECT_EQ(Start(1, dir.path().string()), kGrOk);
 }
 
 TEST_F(BgiTest, AnEmptyPathMeansTheCurrentDirectory) {
@@ -127,16 +119,17 @@ TEST_P(FailureTest, FailsWithItsCodeAndLeavesTheScreenAlone) {
   Pc pc(ConfigFor(c.adapter));
   const size_t mode_calls = pc.video_bios().mode_calls().size();
   const uint32_t free_before = runtime::MaxAvail();
+  const TempDir temp("bgi-failure");
   fs::path dir = UNCHAINED_BIN_DIR;
   int16_t driver = InstallUserDriver("SVGA256", nullptr);
   const std::string what = c.what;
   if (what == "no driver file") {
-    dir = FreshDirectory("missing");
+    dir = temp.path();
   } else if (what == "not a driver") {
-    dir = FreshDirectory("garbage");
+    dir = temp.path();
     std::ofstream(dir / "SVGA256.BGI") << "pk\x08\x08 not a shared object";
   } else if (what == "a shared object without the entry") {
-    dir = FreshDirectory("no-entry");
+    dir = temp.path();
     Dl_info zlib;  // any shared object will do: zlib, which the platform links
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&zlibVersion), &zlib), 0);
     fs::copy_file(zlib.dli_fname, dir / "SVGA256.BGI");
@@ -171,8 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"no mode -1", "svga", -1, kGrInvalidMode},
                       FailureCase{"no driver file", "svga", 1, kGrFileNotFound},
                       FailureCase{"not a driver", "svga", 1, kGrInvalidDriver},
-                      FailureCase{"a shared object without the entry", "svga", 1,
-                                  kGrInvalidDriver},
+                      FailureCase{"a shared object without the entry", "svga", 1, kGrInvalidDriver},
                       FailureCase{"an unregistered driver number", "svga", 1, kGrInvalidDriver},
                       FailureCase{"no heap for the driver", "svga", 1, kGrNoLoadMem}),
     [](const ::testing::TestParamInfo<FailureCase>& param_info) {
@@ -184,9 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(BgiMessages, EveryErrorHasItsOwnMessage) {
-  const int16_t codes[] = {kGrOk,        kGrNoInitGraph, kGrNotDetected, kGrFileNotFound,
-                           kGrInvalidDriver, kGrNoLoadMem, kGrNoFloodMem, kGrInvalidMode,
-                           kGrError};
+  const int16_t codes[] = {kGrOk,           kGrNoInitGraph,   kGrNotDetected,
+                           kGrFileNotFound, kGrInvalidDriver, kGrNoLoadMem,
+                           kGrNoFloodMem,   kGrInvalidMode,   kGrError};
   for (int16_t a : codes) {
     for (int16_t b : codes) {
       if (a != b) {

@@ -333,6 +333,7 @@ bool WindowFrontEnd::Impl::HandleKey(const SDL_KeyboardEvent& key) {
       return false;
     }
   }
+  FlushMotion();  // motion before the key arrives before it
   bios::Keyboard& keyboard = pc_.keyboard();
   if (code == SDL_SCANCODE_PAUSE) {
     // Pause sends its whole sequence on the press and nothing on the release.

@@ -72,6 +72,17 @@ bool IsSoftwareGl(SDL_Renderer* renderer) {
          text.find("Software Rasterizer") != text.npos;
 }
 
+// Asks a hidden window's renderer, so that the program's window is made once.
+bool SoftwareGlOnly() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+  if (!probe) return false;
+  SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, 0);
+  const bool software = renderer && IsSoftwareGl(renderer);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(probe);
+  return software;
+}
+
 Nanoseconds Since(Clock::time_point t) {
   return static_cast<Nanoseconds>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t).count());
@@ -186,13 +197,11 @@ bool WindowFrontEnd::Impl::Open(std::string* error) {
   SDL_GetDisplayUsableBounds(0, &desktop);
   const int scale = std::max(1, std::min(desktop.w * kDesktopSharePercent / 100 / 320,
                                          desktop.h * kDesktopSharePercent / 100 / 240));
-  if (!Create(scale, error)) return false;
-  if (!std::getenv("SDL_RENDER_DRIVER") && IsSoftwareGl(renderer_)) {
-    Destroy();
+  if (!std::getenv("SDL_RENDER_DRIVER") && SoftwareGlOnly()) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!Create(scale, error)) return false;
   }
+  if (!Create(scale, error)) return false;
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
       mode.refresh_rate > 0) {

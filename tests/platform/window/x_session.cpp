@@ -174,7 +174,7 @@ std::optional<std::string> FindWindow(const XSession& x, const std::string& name
   const auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
     std::string out;
-    if (x.Run("xdotool search --name '^" + name + "' 2>/dev/null", &out) == 0 && !out.empty()) {
+    if (x.Run("xdotool search --onlyvisible --name '^" + name + "' 2>/dev/null", &out) == 0 && !out.empty()) {
       return out.substr(0, out.find('\n'));
     }
     std::this_thread::sleep_for(milliseconds(50));

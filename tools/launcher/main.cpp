@@ -54,9 +54,9 @@ void Draw(int chosen) {
   for (int i = 0; i < static_cast<int>(g_items.size()); ++i) {
     const Item& item = g_items[static_cast<size_t>(i)];
     std::string line = "  " + item.name;
-    line.resize(16, ' ');
+    line.resize(14, ' ');
     line += item.description;
-    Put(kFirstRow + i, 2, line, i == chosen ? kChosen : kPlain, kColumns - 4);
+    Put(kFirstRow + i, 1, line, i == chosen ? kChosen : kPlain, kColumns - 2);
   }
   Put(kRows - 1, 0, "  Up/Down or the mouse to choose, Enter or a click to run, Escape to leave",
       kBar, kColumns);

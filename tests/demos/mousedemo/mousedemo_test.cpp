@@ -98,21 +98,62 @@ TEST(Mousedemo, TheTourDrawsTwoStrokesAndUndoesTheSecond) {
   const std::string tour =
       ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos" / "mousedemo" / "tour.script");
   ASSERT_FALSE(tour.empty());
-  const DemoRun run = RunMousedemo("tour", tour);
+  for (const char* adapter : {"svga", "vga"}) {
+    SCOPED_TRACE(adapter);
+    const DemoRun run =
+        RunMousedemo(std::string("tour-") + adapter, tour, {{"UNCHAINED_ADAPTER", adapter}});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    const size_t first = FirstStroke().size(), second = SecondStroke().size();
+    std::vector<Point> points = FirstStroke();
+    for (const Point& p : SecondStroke()) points.push_back(p);
+    // Off the strokes, and the pointer's tip where the second stroke ended.
+    points.push_back({90, 100});
+    points.push_back({170, 50});
+    points.push_back({200, 250});
+    EXPECT_EQ(
+        PngAt(run.dir / "strokes.png", points),
+        "320 400" + Repeat(kBlue, first + second) + " " + kBlack + " " + kBlack + " " + kWhite);
+    EXPECT_EQ(PngAt(run.dir / "undone.png", points), "320 400" + Repeat(kBlue, first) +
+                                                         Repeat(kBlack, second) + " " + kBlack +
+                                                         " " + kBlack + " " + kWhite);
+  }
+}
+
+TEST(Mousedemo, AnUndoDuringAStrokeKeepsDrawingFromThePointer) {
+  const DemoRun run = RunMousedemo("midstroke",
+                                   "wait-key\n"
+                                   "mouse 512 512\nsleep 20\n"  // column 40, row 50
+                                   "press left\nsleep 20\n"
+                                   "mouse 1280 0\nsleep 20\n"  // column 140
+                                   "press right\nsleep 20\n"   // the blank page comes back
+                                   "mouse 0 1024\nsleep 20\n"  // row 150, still drawing
+                                   "release right\nsleep 20\nrelease left\nsleep 20\n"
+                                   "press right\nsleep 20\nrelease right\nsleep 20\n"
+                                   "press right\nsleep 20\nrelease right\nsleep 20\n"
+                                   "capture after.png\n"
+                                   "key Escape\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "");
-  const size_t first = FirstStroke().size(), second = SecondStroke().size();
-  std::vector<Point> points = FirstStroke();
-  for (const Point& p : SecondStroke()) points.push_back(p);
-  // Off the strokes, and the pointer's tip where the second stroke ended.
-  points.push_back({90, 100});
-  points.push_back({170, 50});
-  points.push_back({200, 250});
-  EXPECT_EQ(PngAt(run.dir / "strokes.png", points),
-            "320 400" + Repeat(kBlue, first + second) + " " + kBlack + " " + kBlack + " " + kWhite);
-  EXPECT_EQ(PngAt(run.dir / "undone.png", points), "320 400" + Repeat(kBlue, first) +
-                                                       Repeat(kBlack, second) + " " + kBlack + " " +
-                                                       kBlack + " " + kWhite);
+  std::vector<Point> points;
+  for (int x = 40; x <= 130; x += 10) points.push_back({x, 50});
+  for (int y = 60; y <= 140; y += 10) points.push_back({140, y});
+  // The second and third undo bring back the picture saved at the press: blank.
+  EXPECT_EQ(PngAt(run.dir / "after.png", points), "320 400" + Repeat(kBlack, 19));
+  const DemoRun again = RunMousedemo("midstroke-once",
+                                     "wait-key\n"
+                                     "mouse 512 512\nsleep 20\n"
+                                     "press left\nsleep 20\n"
+                                     "mouse 1280 0\nsleep 20\n"
+                                     "press right\nsleep 20\n"
+                                     "mouse 0 1024\nsleep 20\n"
+                                     "release right\nsleep 20\nrelease left\nsleep 20\n"
+                                     "mouse 500 0\nsleep 20\n"
+                                     "capture once.png\n"
+                                     "key Escape\n");
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(PngAt(again.dir / "once.png", points),
+            "320 400" + Repeat(kBlack, 10) + Repeat(kBlue, 9))
+      << "the first part of the stroke is undone, the rest goes on from column 140";
 }
 
 TEST(Mousedemo, AnUndoBeforeAnyStrokeAndAPressHeldStillDrawsOneDot) {

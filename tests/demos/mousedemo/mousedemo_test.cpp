@@ -112,11 +112,11 @@ TEST(Mousedemo, TheTourDrawsTwoStrokesAndUndoesTheSecond) {
     points.push_back({170, 50});
     points.push_back({200, 250});
     EXPECT_EQ(
-        PngAt(run.dir / "strokes.png", points),
+        PngAt(run.dir / "mousedemo-strokes.png", points),
         "320 400" + Repeat(kBlue, first + second) + " " + kBlack + " " + kBlack + " " + kWhite);
-    EXPECT_EQ(PngAt(run.dir / "undone.png", points), "320 400" + Repeat(kBlue, first) +
-                                                         Repeat(kBlack, second) + " " + kBlack +
-                                                         " " + kBlack + " " + kWhite);
+    EXPECT_EQ(PngAt(run.dir / "mousedemo-undone.png", points),
+              "320 400" + Repeat(kBlue, first) + Repeat(kBlack, second) + " " + kBlack + " " +
+                  kBlack + " " + kWhite);
   }
 }
 

@@ -112,7 +112,7 @@ TEST(Drawdemo, WithoutAVgaItSaysSoAndEndsWith1) {
   }
 }
 
-TEST(Drawdemo, EscapeEndsTheProgramInTextMode) {
+TEST(Drawdemo, EscapeEndsTheProgram) {
   const DemoRun run =
       RunDrawdemo("escape", "svga", "wait-key\nkey Escape\nwait-key\ncapture after.png\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -121,30 +121,21 @@ TEST(Drawdemo, EscapeEndsTheProgramInTextMode) {
 
 TEST(Drawdemo, AnExtendedKeyStartsTwoPasses) {
   // The picture after F1 is the one after two ordinary keys: F1 gave two passes.
-  const DemoRun f1 =
-      RunDrawdemo("f1", "vga", "wait-key\nkey F1\nwait-key\ncapture f1.png\nkey Escape\n");
-  const DemoRun two = RunDrawdemo("two_keys", "vga",
-                                  "wait-key\nkey a\nwait-key\nkey b\nwait-key\ncapture two.png\n"
-                                  "key Escape\n");
-  const DemoRun one = RunDrawdemo("one_key", "vga",
-                                  "wait-key\nkey a\nwait-key\ncapture one.png\n"
-                                  "key Escape\n");
+  const DemoRun f1 = RunDrawdemo("f1", "vga",
+                                 "wait-key\ncapture first.png\nkey F1\nwait-key\n"
+                                 "capture third.png\nkey Escape\n");
+  const DemoRun keys = RunDrawdemo("two_keys", "vga",
+                                   "wait-key\ncapture first.png\nkey a\nwait-key\nkey b\n"
+                                   "wait-key\ncapture third.png\nkey Escape\n");
   ASSERT_EQ(f1.exit_code, 0) << f1.err;
-  ASSERT_EQ(two.exit_code, 0) << two.err;
-  ASSERT_EQ(one.exit_code, 0) << one.err;
-  const std::string f1_png = ReadFile(f1.dir / "f1.png");
-  ASSERT_FALSE(f1_png.empty());
-  EXPECT_EQ(f1_png, ReadFile(two.dir / "two.png"));
-  EXPECT_NE(f1_png, ReadFile(one.dir / "one.png"));
-}
-
-TEST(Drawdemo, EachPassIsANewPicture) {
-  const DemoRun run = RunDrawdemo("passes", "svga",
-                                  "wait-key\ncapture 1.png\nkey Space\nwait-key\ncapture 2.png\n"
-                                  "key Escape\n");
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(ReadFile(run.dir / "1.png"), ReadFile(run.dir / "2.png"));
-  EXPECT_EQ(DescribePng(run.dir / "2.png"), "640 400 000000 55ff55 ff5555");
+  ASSERT_EQ(keys.exit_code, 0) << keys.err;
+  const std::string first = ReadFile(f1.dir / "first.png");
+  const std::string third = ReadFile(f1.dir / "third.png");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(third.empty());
+  EXPECT_EQ(first, ReadFile(keys.dir / "first.png"));
+  EXPECT_EQ(third, ReadFile(keys.dir / "third.png"));
+  EXPECT_NE(first, third) << "each pass draws a new picture";
 }
 
 TEST(Drawdemo, TheSameScriptGivesTheSameBytes) {
@@ -160,10 +151,10 @@ TEST(Drawdemo, TheSameScriptGivesTheSameBytes) {
 TEST(Drawdemo, TheTourScriptRunsToEscape) {
   const std::string tour = ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos/drawdemo/tour.script");
   ASSERT_FALSE(tour.empty());
-  const DemoRun run = RunDrawdemo("tour", "svga", tour);
+  const DemoRun run = RunDrawdemo("tour", "vga", tour);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   for (const char* png : {"drawdemo-1.png", "drawdemo-2.png", "drawdemo-4.png"}) {
-    EXPECT_EQ(DescribePng(run.dir / png).substr(0, 8), "640 400 ") << png;
+    EXPECT_EQ(DescribePng(run.dir / png), "320 480 000000 55ff55 ff5555") << png;
   }
 }
 

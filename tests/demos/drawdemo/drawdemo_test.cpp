@@ -2,6 +2,7 @@
 // exit code, its console output and the captured frames.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +46,8 @@ std::string ReadFile(const fs::path& path) {
 DemoRun RunDrawdemo(const std::string& name, const std::string& adapter,
                     const std::string& script) {
   DemoRun run;
-  run.dir = fs::path(::testing::TempDir()) / ("drawdemo_" + name);
+  // Unique per process: the same tests may run from another build at the same time.
+  run.dir = fs::path(::testing::TempDir()) / ("drawdemo_" + std::to_string(getpid()) + "_" + name);
   fs::remove_all(run.dir);
   fs::create_directories(run.dir);
   const fs::path script_path = run.dir / "run.script";
@@ -141,8 +143,8 @@ TEST(Drawdemo, AnExtendedKeyStartsTwoPasses) {
 TEST(Drawdemo, TheSameScriptGivesTheSameBytes) {
   const DemoRun a = RunDrawdemo("same_a", "svga", kOnePass);
   const DemoRun b = RunDrawdemo("same_b", "svga", kOnePass);
-  ASSERT_EQ(a.exit_code, 0);
-  ASSERT_EQ(b.exit_code, 0);
+  ASSERT_EQ(a.exit_code, 0) << a.err;
+  ASSERT_EQ(b.exit_code, 0) << b.err;
   const std::string png = ReadFile(a.dir / "pass.png");
   ASSERT_FALSE(png.empty());
   EXPECT_EQ(png, ReadFile(b.dir / "pass.png"));

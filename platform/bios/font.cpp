@@ -143,11 +143,16 @@ PsfFont ParsePsf(const std::vector<uint8_t>& d, const std::string& path) {
 // Where a code's own character is missing from a font, these stand in.
 char32_t Substitute(char32_t c) {
   switch (c) {
-    case 0x00A0: return 0x0020;  // no-break space
-    case 0x25BA: return 0x25B6;  // pointers: the black triangles
-    case 0x25C4: return 0x25C0;
-    case 0x2219: return 0x00B7;  // bullet operator -> middle dot
-    default: return 0;
+    case 0x00A0:
+      return 0x0020;  // no-break space
+    case 0x25BA:
+      return 0x25B6;  // pointers: the black triangles
+    case 0x25C4:
+      return 0x25C0;
+    case 0x2219:
+      return 0x00B7;  // bullet operator -> middle dot
+    default:
+      return 0;
   }
 }
 
@@ -168,14 +173,20 @@ std::string Existing(const std::string& dir, const std::string& base) {
 // code takes its glyph from the first font that has its character.
 std::vector<std::string> FontFamily(int height) {
   const std::string h = std::to_string(height);
-  return {"Uni2-VGA" + h,          "FullGreek-VGA" + h,   "FullCyrSlav-VGA" + h,
-          "Uni1-VGA" + h,          "Lat15-VGA" + h,       "Uni2-TerminusBoldVGA" + h,
-          "FullGreek-TerminusBoldVGA" + h, "Lat15-TerminusBoldVGA" + h};
+  return {"Uni2-VGA" + h,
+          "FullGreek-VGA" + h,
+          "FullCyrSlav-VGA" + h,
+          "Uni1-VGA" + h,
+          "Lat15-VGA" + h,
+          "Uni2-TerminusBoldVGA" + h,
+          "FullGreek-TerminusBoldVGA" + h,
+          "Lat15-TerminusBoldVGA" + h};
 }
 
 class FontFile {
  public:
-  explicit FontFile(const std::string& path) : data_(ReadGzipFile(path)), font_(ParsePsf(data_, path)) {}
+  explicit FontFile(const std::string& path)
+      : data_(ReadGzipFile(path)), font_(ParsePsf(data_, path)) {}
   int height() const { return font_.height; }
   // Copies the glyph of `c` (or of its stand-in) to `out`; false when the font lacks both.
   bool Find(char32_t c, uint8_t* out) const {
@@ -219,7 +230,8 @@ Table BuildFont(const std::string& dir, int height, const Table* taller, int tal
     any = true;
     Fill(file, table, done);
   }
-  if (!any) FindConsoleFont(dir, height);  // throws with the message naming the package
+  // Only the 16-line font is needed: the shorter ones can be made from it.
+  if (!any && taller == nullptr) FindConsoleFont(dir, height);  // throws, naming the package
   if (taller == nullptr) return table;
   // What no font of this height has is scaled down from the taller font, rows ORed.
   for (int code = 0; code < 256; ++code) {

@@ -45,8 +45,8 @@ void VideoBios::UpdateHardwareCursor() {
   const uint8_t page = Bda8(machine_, kBdaActivePage);
   const Cursor c = GetCursor(machine_, page);
   // The CRTC counts character cells (words) from the start of video memory.
-  const uint16_t pos = static_cast<uint16_t>(Bda16(machine_, kBdaPageStart) / 2 +
-                                             c.row * mode_.columns + c.col);
+  const uint16_t pos =
+      static_cast<uint16_t>(Bda16(machine_, kBdaPageStart) / 2 + c.row * mode_.columns + c.col);
   WriteCrtc(0x0E, static_cast<uint8_t>(pos >> 8));
   WriteCrtc(0x0F, static_cast<uint8_t>(pos));
 }
@@ -128,8 +128,7 @@ void VideoBios::ScrollWindow(uint8_t page, int lines, uint8_t attr, uint8_t top,
 
 void VideoBios::Scroll(Registers& r, bool up) {
   if (!mode_.text) return;
-  ScrollWindow(Bda8(machine_, kBdaActivePage), r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl(),
-               up);
+  ScrollWindow(Bda8(machine_, kBdaActivePage), r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl(), up);
 }
 
 void VideoBios::ReadCharAttr(Registers& r) {
@@ -143,7 +142,8 @@ void VideoBios::WriteChars(Registers& r, bool with_attr) {
   if (!mode_.text) return;
   const uint8_t page = r.bh() & 7;
   const Cursor c = GetCursor(machine_, page);
-  const uint32_t cells = static_cast<uint32_t>(mode_.columns) * (Bda8(machine_, kBdaRowsMinus1) + 1);
+  const uint32_t cells =
+      static_cast<uint32_t>(mode_.columns) * (Bda8(machine_, kBdaRowsMinus1) + 1);
   uint32_t at = static_cast<uint32_t>(c.row) * mode_.columns + c.col;
   // The run continues over line ends and stops at the end of the page.
   for (uint32_t n = 0; n < r.cx && at < cells; ++n, ++at) {
@@ -159,12 +159,17 @@ void VideoBios::Teletype(Registers& r) {
   const uint8_t last_row = Bda8(machine_, kBdaRowsMinus1);
   Cursor c = GetCursor(machine_, page);
   switch (r.al()) {
-    case kBel: return;  // no speaker here
+    case kBel:
+      return;  // no speaker here
     case kBs:
       if (c.col > 0) --c.col;
       break;
-    case kCr: c.col = 0; break;
-    case kLf: ++c.row; break;
+    case kCr:
+      c.col = 0;
+      break;
+    case kLf:
+      ++c.row;
+      break;
     default:
       if (mode_.text) WriteMem8(CellAddress(page, c.row, c.col), r.al());
       if (++c.col >= mode_.columns) {

@@ -57,15 +57,24 @@ std::optional<ModeParams> VideoBios::VesaMode(uint16_t vesa_mode) const {
 void VideoBios::Vesa(Registers& r) {
   if (profile_.super_mode != vga::SuperMode::kVesa) return;  // no VESA BIOS: AX unchanged
   switch (r.al()) {
-    case 0x00: VesaInfo(r); break;
-    case 0x01: VesaModeInfo(r); break;
-    case 0x02: VesaSetMode(r); break;
+    case 0x00:
+      VesaInfo(r);
+      break;
+    case 0x01:
+      VesaModeInfo(r);
+      break;
+    case 0x02:
+      VesaSetMode(r);
+      break;
     case 0x03:
       r.bx = vesa_mode_ != 0 ? vesa_mode_ : Bda8(machine_, kBdaVideoMode);
       r.ax = kVbeOk;
       break;
-    case 0x05: VesaWindow(r); break;
-    default: break;  // save/restore, scan line length, display start: not provided
+    case 0x05:
+      VesaWindow(r);
+      break;
+    default:
+      break;  // save/restore, scan line length, display start: not provided
   }
 }
 
@@ -99,13 +108,13 @@ void VideoBios::VesaModeInfo(Registers& r) {
   Put16(b, 0x10, p->bytes_per_line);
   Put16(b, 0x12, p->width);
   Put16(b, 0x14, p->height);
-  b[0x16] = 8;       // character cell
+  b[0x16] = 8;  // character cell
   b[0x17] = 16;
-  b[0x18] = 1;       // memory planes
-  b[0x19] = 8;       // bits per pixel
-  b[0x1A] = 1;       // banks of scan lines (none)
-  b[0x1B] = 0x04;    // packed pixel
-  b[0x1C] = 0;       // bank size, KB
+  b[0x18] = 1;     // memory planes
+  b[0x19] = 8;     // bits per pixel
+  b[0x1A] = 1;     // banks of scan lines (none)
+  b[0x1B] = 0x04;  // packed pixel
+  b[0x1C] = 0;     // bank size, KB
   const uint32_t page = static_cast<uint32_t>(p->bytes_per_line) * p->height;
   b[0x1D] = static_cast<uint8_t>(profile_.memory_kb * 1024 / page - 1);  // pages - 1
   b[0x1E] = 1;

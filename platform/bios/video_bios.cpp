@@ -60,8 +60,8 @@ VideoBios::VideoBios(Machine& machine, const vga::AdapterProfile& profile, Video
       memory_(std::move(memory)),
       mode_(*FindStandardMode(0x03)) {
   BuildRom();
-  machine_.SetVector(0x10, machine_.RegisterHandler("int 10h video BIOS",
-                                                    [this](Registers& r) { Dispatch(r); }));
+  machine_.SetVector(
+      0x10, machine_.RegisterHandler("int 10h video BIOS", [this](Registers& r) { Dispatch(r); }));
   // The graphics-mode character tables: all 256 glyphs (43h), the upper 128 (1Fh).
   machine_.SetVector(0x43, FarPtr{kVideoRomSegment, kRomFont8x8});
   machine_.SetVector(0x1F, FarPtr{kVideoRomSegment, kRomFont8x8 + 128 * 8});
@@ -102,24 +102,60 @@ void VideoBios::BuildRom() {
 
 void VideoBios::Dispatch(Registers& r) {
   switch (r.ah()) {
-    case 0x00: SetMode(r); break;
-    case 0x01: SetCursorShape(r); break;
-    case 0x02: SetCursorPos(r); break;
-    case 0x03: GetCursorPos(r); break;
-    case 0x05: SelectPage(r); break;
-    case 0x06: Scroll(r, true); break;
-    case 0x07: Scroll(r, false); break;
-    case 0x08: ReadCharAttr(r); break;
-    case 0x09: WriteChars(r, true); break;
-    case 0x0A: WriteChars(r, false); break;
-    case 0x0E: Teletype(r); break;
-    case 0x0F: GetMode(r); break;
-    case 0x10: Palette(r); break;
-    case 0x11: Font(r); break;
-    case 0x12: Alternate(r); break;
-    case 0x1A: Combination(r); break;
-    case 0x1B: StateInfo(r); break;
-    case 0x4F: Vesa(r); break;
+    case 0x00:
+      SetMode(r);
+      break;
+    case 0x01:
+      SetCursorShape(r);
+      break;
+    case 0x02:
+      SetCursorPos(r);
+      break;
+    case 0x03:
+      GetCursorPos(r);
+      break;
+    case 0x05:
+      SelectPage(r);
+      break;
+    case 0x06:
+      Scroll(r, true);
+      break;
+    case 0x07:
+      Scroll(r, false);
+      break;
+    case 0x08:
+      ReadCharAttr(r);
+      break;
+    case 0x09:
+      WriteChars(r, true);
+      break;
+    case 0x0A:
+      WriteChars(r, false);
+      break;
+    case 0x0E:
+      Teletype(r);
+      break;
+    case 0x0F:
+      GetMode(r);
+      break;
+    case 0x10:
+      Palette(r);
+      break;
+    case 0x11:
+      Font(r);
+      break;
+    case 0x12:
+      Alternate(r);
+      break;
+    case 0x1A:
+      Combination(r);
+      break;
+    case 0x1B:
+      StateInfo(r);
+      break;
+    case 0x4F:
+      Vesa(r);
+      break;
     case 0x6F:
       // The vendor set-mode call: AL = 05h, BL = the vendor's mode number.
       if (profile_.super_mode == vga::SuperMode::kVendor6F05 && r.ax == 0x6F05 && r.bx == 0x0066) {
@@ -129,12 +165,14 @@ void VideoBios::Dispatch(Registers& r) {
         RecordCall(r, false);
       }
       break;
-    default: break;  // not provided: registers come back as they went in
+    default:
+      break;  // not provided: registers come back as they went in
   }
 }
 
 void VideoBios::RecordCall(const Registers& r, bool accepted) {
-  mode_calls_.push_back({r.ax, r.bx, accepted});
+  constexpr size_t kMaxRecorded = 1 << 16;  // a long-running program's calls stay bounded
+  if (mode_calls_.size() < kMaxRecorded) mode_calls_.push_back({r.ax, r.bx, accepted});
 }
 
 std::optional<ModeParams> VideoBios::OfferedPlainMode(uint8_t mode) const {
@@ -181,8 +219,8 @@ void VideoBios::ApplyMode(const ModeParams& p, bool keep) {
 }
 
 void VideoBios::ProgramRegisters(const RegisterSet& regs, bool mono, uint8_t extended) {
-  In(0x3BA), In(0x3DA);   // whichever is live resets the attribute flip-flop
-  Out(kAttrPort, 0x00);   // palette address source off: blank while loading
+  In(0x3BA), In(0x3DA);  // whichever is live resets the attribute flip-flop
+  Out(kAttrPort, 0x00);  // palette address source off: blank while loading
   Out(kSeqIndex, 0x00);
   Out(kSeqIndex + 1, 0x01);  // synchronous reset while the clock changes
   for (uint8_t i = 1; i < vga::kSequencerRegs; ++i) {
@@ -268,7 +306,9 @@ void VideoBios::Palette(Registers& r) {
     case 0x00:
       if (r.bl() < 0x10) write_attr(r.bl(), r.bh());
       break;
-    case 0x01: write_attr(0x11, r.bh()); break;
+    case 0x01:
+      write_attr(0x11, r.bh());
+      break;
     case 0x02:
       for (uint8_t i = 0; i < 16; ++i) write_attr(i, ReadMem8(table + i));
       write_attr(0x11, ReadMem8(table + 16));
@@ -281,7 +321,9 @@ void VideoBios::Palette(Registers& r) {
     case 0x07:
       if (r.bl() < 0x10) r.set_bh(read_attr(r.bl()));
       break;
-    case 0x08: r.set_bh(read_attr(0x11)); break;
+    case 0x08:
+      r.set_bh(read_attr(0x11));
+      break;
     case 0x09:
       for (uint8_t i = 0; i < 16; ++i) WriteMem8(table + i, read_attr(i));
       WriteMem8(table + 16, read_attr(0x11));
@@ -302,9 +344,14 @@ void VideoBios::Palette(Registers& r) {
       Out(kDacReadIndex, r.bl());
       for (uint32_t i = 0; i < 3u * r.cx; ++i) WriteMem8(table + i, In(kDacData));
       break;
-    case 0x18: Out(kDacMask, r.bl()); break;
-    case 0x19: r.set_bl(In(kDacMask)); break;
-    default: break;
+    case 0x18:
+      Out(kDacMask, r.bl());
+      break;
+    case 0x19:
+      r.set_bl(In(kDacMask));
+      break;
+    default:
+      break;
   }
 }
 
@@ -312,15 +359,30 @@ void VideoBios::Font(Registers& r) {
   if (r.al() != 0x30) return;  // loading fonts into the adapter: not provided
   FarPtr at;
   switch (r.bh()) {
-    case 0x00: at = machine_.GetVector(0x1F); break;
-    case 0x01: at = machine_.GetVector(0x43); break;
-    case 0x02: at = {kVideoRomSegment, kRomFont8x14}; break;
-    case 0x03: at = {kVideoRomSegment, kRomFont8x8}; break;
-    case 0x04: at = {kVideoRomSegment, kRomFont8x8 + 128 * 8}; break;
+    case 0x00:
+      at = machine_.GetVector(0x1F);
+      break;
+    case 0x01:
+      at = machine_.GetVector(0x43);
+      break;
+    case 0x02:
+      at = {kVideoRomSegment, kRomFont8x14};
+      break;
+    case 0x03:
+      at = {kVideoRomSegment, kRomFont8x8};
+      break;
+    case 0x04:
+      at = {kVideoRomSegment, kRomFont8x8 + 128 * 8};
+      break;
     case 0x05:
-    case 0x07: at = {kVideoRomSegment, kRomAltFont}; break;
-    case 0x06: at = {kVideoRomSegment, kRomFont8x16}; break;
-    default: return;
+    case 0x07:
+      at = {kVideoRomSegment, kRomAltFont};
+      break;
+    case 0x06:
+      at = {kVideoRomSegment, kRomFont8x16};
+      break;
+    default:
+      return;
   }
   r.es = at.seg;
   r.bp = at.ofs;
@@ -371,8 +433,8 @@ void VideoBios::StateInfo(Registers& r) {
   b[0x29] = mode_.pages;
   b[0x2A] = mode_.scan_lines;
   b[0x2D] = static_cast<uint8_t>(0x11 | (mode_.text ? 0x20 : 0));  // all modes, cursor
-                                                                 // emulation, blinking
-  b[0x31] = 0x03;  // 256 KB or more
+                                                                   // emulation, blinking
+  b[0x31] = 0x03;                                                  // 256 KB or more
   const FarPtr to{r.es, r.di};
   for (int i = 0; i < 64; ++i) WriteMem8(to + i, b[i]);
   r.set_al(0x1B);

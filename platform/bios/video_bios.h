@@ -49,7 +49,8 @@ class VideoBios {
   VideoBios(const VideoBios&) = delete;
   VideoBios& operator=(const VideoBios&) = delete;
 
-  // Every int 10h call that may set a mode (AH 00h, 4Fh, 6Fh), in order.
+  // Every int 10h call that may set a mode (AH 00h, 4F02h, 6F05h), in order
+  // (the first 65536 of them).
   struct ModeCall {
     uint16_t ax, bx;
     bool accepted;  // a mode was set
@@ -77,12 +78,12 @@ class VideoBios {
   void RecordCall(const Registers& r, bool accepted);
 
   void GetMode(Registers& r);
-  void Palette(Registers& r);       // 10h
-  void Font(Registers& r);          // 11h
-  void Alternate(Registers& r);     // 12h
-  void Combination(Registers& r);   // 1Ah
-  void StateInfo(Registers& r);     // 1Bh
-  void Vesa(Registers& r);          // 4Fh (vesa.cpp)
+  void Palette(Registers& r);      // 10h
+  void Font(Registers& r);         // 11h
+  void Alternate(Registers& r);    // 12h
+  void Combination(Registers& r);  // 1Ah
+  void StateInfo(Registers& r);    // 1Bh
+  void Vesa(Registers& r);         // 4Fh (vesa.cpp)
   void VesaInfo(Registers& r);
   void VesaModeInfo(Registers& r);
   void VesaSetMode(Registers& r);
@@ -108,8 +109,8 @@ class VideoBios {
   VideoMemory memory_;
   ModeParams mode_;
   std::vector<ModeCall> mode_calls_;
-  uint16_t vesa_mode_ = 0;        // the VESA number of the current mode, 0 if none
-  FarPtr window_function_;        // far entry of 4F05h for VESA programs
+  uint16_t vesa_mode_ = 0;  // the VESA number of the current mode, 0 if none
+  FarPtr window_function_;  // far entry of 4F05h for VESA programs
 };
 
 }  // namespace platform::bios

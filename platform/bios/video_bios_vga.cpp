@@ -1,5 +1,4 @@
 // The video BIOS on the emulated VGA adapter.
-#if __has_include("platform/vga/vga.h")
 #include "platform/bios/video_bios.h"
 #include "platform/vga/vga.h"
 
@@ -13,4 +12,3 @@ VideoBios::VideoBios(Machine& machine, vga::Vga& vga)
                             }}) {}
 
 }  // namespace platform::bios
-#endif

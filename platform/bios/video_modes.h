@@ -28,24 +28,24 @@ enum class DacDefault : uint8_t {
 };
 
 struct ModeParams {
-  uint8_t number;          // what 0040:0049 and int 10h 0Fh/1Bh report
+  uint8_t number;  // what 0040:0049 and int 10h 0Fh/1Bh report
   bool text;
-  bool mono;               // CRTC at 3B4h, status at 3BAh
-  uint16_t segment;        // where the page starts for the CPU
+  bool mono;         // CRTC at 3B4h, status at 3BAh
+  uint16_t segment;  // where the page starts for the CPU
   uint8_t columns;
   uint8_t rows_minus_1;
   uint8_t char_height;
-  uint16_t regen_size;     // bytes of one page (0040:004C)
-  uint8_t scan_lines;      // 1Bh byte 2Ah: 0 = 200, 1 = 350, 2 = 400, 3 = 480
-  uint16_t colours;        // 1Bh word 27h (0: monochrome)
+  uint16_t regen_size;  // bytes of one page (0040:004C)
+  uint8_t scan_lines;   // 1Bh byte 2Ah: 0 = 200, 1 = 350, 2 = 400, 3 = 480
+  uint16_t colours;     // 1Bh word 27h (0: monochrome)
   uint8_t pages;
   DacDefault dac;
-  uint8_t mode_control;    // 0040:0065
-  uint8_t palette;         // 0040:0066
-  uint8_t extended;        // vga::kSeqExtendedMode value (SuperVGA modes only)
-  uint16_t width;          // pixels (graphics) for the VESA mode information
+  uint8_t mode_control;  // 0040:0065
+  uint8_t palette;       // 0040:0066
+  uint8_t extended;      // vga::kSeqExtendedMode value (SuperVGA modes only)
+  uint16_t width;        // pixels (graphics) for the VESA mode information
   uint16_t height;
-  uint16_t bytes_per_line; // of the CPU's linear view (VESA)
+  uint16_t bytes_per_line;  // of the CPU's linear view (VESA)
   RegisterSet regs;
 };
 

@@ -43,7 +43,7 @@ void RunError(int code) {
   EndProgram(ExitCode());
 }
 
-int RunProgram(const std::function<void()>& main_block) {
+int RunMainBlock(const std::function<void()>& main_block) {
   try {
     main_block();
     Halt(0);

@@ -29,6 +29,6 @@ void RunExitChain();
 
 // Runs a program's main block and its end: returns the exit code, whether the
 // block returns (code 0) or ends the program from any depth.
-int RunProgram(const std::function<void()>& main_block);
+int RunMainBlock(const std::function<void()>& main_block);
 
 }  // namespace platform::runtime

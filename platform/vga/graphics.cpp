@@ -35,10 +35,12 @@ void Vga::WriteGraphics(uint8_t value) {
   if (index >= kGraphicsRegs) return;
   state_.gc[index] = value & kGcWritable[index];
   if (index == kGcMisc || index == kGcMode) DecodeWindow();
-  DecodeDataPath();
+  // Only set/reset and rotation change what write mode 0 stores for a byte.
+  const bool table = index == kGcSetReset || index == kGcEnableSetReset || index == kGcDataRotate;
+  DecodeDataPath(table);
 }
 
-void Vga::DecodeDataPath() const {
+void Vga::DecodeDataPath(bool rebuild_table) const {
   const auto& gc = state_.gc;
   map_enable_ = ExpandPlanes(state_.seq[kSeqMapMask]);
   set_reset_ = ExpandPlanes(gc[kGcSetReset]);
@@ -51,12 +53,13 @@ void Vga::DecodeDataPath() const {
   write_mode_ = gc[kGcMode] & 3;
   read_compare_ = (gc[kGcMode] & kGcModeReadCompare) != 0;
   read_plane_ = gc[kGcReadMap] & 3;
-  for (int v = 0; v < 256; ++v) {
-    const uint8_t rotated = std::rotr(static_cast<uint8_t>(v), rotate_);
-    mode0_data_[v] = (SplatByte(rotated) & ~enable_set_reset) | (set_reset_ & enable_set_reset);
+  if (rebuild_table) {
+    for (int v = 0; v < 256; ++v) {
+      const uint8_t rotated = std::rotr(static_cast<uint8_t>(v), rotate_);
+      mode0_data_[v] = (SplatByte(rotated) & ~enable_set_reset) | (set_reset_ & enable_set_reset);
+    }
   }
-  plain_fill_ = write_addressing_ == Addressing::kPlanar && write_mode_ == 0 &&
-                logic_op_ == kReplace && gc[kGcBitMask] == 0xFF;
+  simple_store_ = write_mode_ == 0 && logic_op_ == kReplace && gc[kGcBitMask] == 0xFF;
 }
 
 // What the four planes receive for a CPU byte, before the Map Mask.

@@ -30,8 +30,8 @@ inline constexpr uint16_t kPortColorCrtcData = 0x3D5;
 inline constexpr uint16_t kPortColorStatus1 = 0x3DA;
 
 // Miscellaneous Output.
-inline constexpr uint8_t kMiscColorIo = 0x01;     // CRTC and status at 3Dxh (else 3Bxh)
-inline constexpr uint8_t kMiscEnableRam = 0x02;   // the CPU reaches video memory
+inline constexpr uint8_t kMiscColorIo = 0x01;    // CRTC and status at 3Dxh (else 3Bxh)
+inline constexpr uint8_t kMiscEnableRam = 0x02;  // the CPU reaches video memory
 
 // Sequencer.
 inline constexpr uint8_t kSeqReset = 0x00;

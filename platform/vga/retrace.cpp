@@ -61,7 +61,8 @@ void Vga::ArmRetrace() const {
   const uint64_t frame = timing_.dots_per_frame();
   const uint64_t now_dot =
       anchor_dot_ + DotsIn(machine_.now() - anchor_time_, timing_.dot_clock_hz);
-  uint64_t target = now_dot - now_dot % frame + timing_.retrace_start_line * timing_.dots_per_line();
+  uint64_t target =
+      now_dot - now_dot % frame + timing_.retrace_start_line * timing_.dots_per_line();
   if (target <= now_dot) target += frame;
   next_retrace_dot_ = target;
   scheduler.Arm(retrace_slot_,

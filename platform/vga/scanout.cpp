@@ -48,6 +48,9 @@ Geometry ComputeGeometry(const VgaState& state) {
     g.address_size = AddressSize::kWord;
   }
   g.word_bit15 = (state.crtc[0x17] & 0x20) != 0;
+  g.row_scan_bits =
+      ((state.crtc[0x17] & 0x01) ? 0u : 0x2000u) | ((state.crtc[0x17] & 0x02) ? 0u : 0x4000u);
+  g.interleaved = g.kind == Kind::kPlanar16 && (state.gc[0x05] & 0x20) != 0;
   // The offset register counts pairs of counter steps: a row is 2 x CRTC 13h further on.
   g.row_advance = 2u * state.crtc[0x13];
   const uint8_t preset = state.crtc[0x08];
@@ -132,10 +135,11 @@ UNCHAINED_SCALAR_STORES inline void FourPixels(uint32_t bytes, const uint32_t* l
 // While a line does not wrap at the end of a plane its pixels come straight from
 // the interleaved video memory: byte addressing reads consecutive plane bytes
 // (back to back there), doubleword addressing every fourth address (16 bytes apart).
-UNCHAINED_SCALAR_STORES bool DirectColour256(const VgaState& state, const Geometry& g, uint32_t row_start, int pan,
-                     const uint32_t* lut, uint32_t* dst) {
+UNCHAINED_SCALAR_STORES bool DirectColour256(const VgaState& state, const Geometry& g,
+                                             uint32_t row_start, int pan, const uint32_t* lut,
+                                             uint32_t* dst) {
   if constexpr (std::endian::native != std::endian::little) return false;
-  if (g.half_dot_clock) return false;
+  if (g.half_dot_clock || g.row_scan_bits != 0) return false;
   const int width = g.width;
   const int fetches = (pan + width + 3) / 4;
   uint32_t step;
@@ -146,18 +150,22 @@ UNCHAINED_SCALAR_STORES bool DirectColour256(const VgaState& state, const Geomet
   } else {
     return false;
   }
-  const uint32_t first = MemoryAddress(row_start, g) % g.plane_size;
+  const uint32_t first = MemoryAddress(row_start, 0, g) % g.plane_size;
   if (first + static_cast<uint64_t>(fetches - 1) * step >= g.plane_size) return false;
   const uint8_t* src = state.vram.data() + static_cast<size_t>(first) * 4;
   int x = 0;
   if (step == 1) {
     src += pan;
-    // Eight pixels per load, taken apart in registers instead of eight byte loads.
-    for (; x + 8 <= width; x += 8) {
-      uint64_t bytes;
-      std::memcpy(&bytes, src + x, sizeof bytes);
-      FourPixels(static_cast<uint32_t>(bytes), lut, dst + x);
-      FourPixels(static_cast<uint32_t>(bytes >> 32), lut, dst + x + 4);
+    // Eight pixels per load, taken apart in registers instead of eight byte loads;
+    // two loads per round keep more table lookups in flight.
+    for (; x + 16 <= width; x += 16) {
+      uint64_t first_eight, second_eight;
+      std::memcpy(&first_eight, src + x, sizeof first_eight);
+      std::memcpy(&second_eight, src + x + 8, sizeof second_eight);
+      FourPixels(static_cast<uint32_t>(first_eight), lut, dst + x);
+      FourPixels(static_cast<uint32_t>(first_eight >> 32), lut, dst + x + 4);
+      FourPixels(static_cast<uint32_t>(second_eight), lut, dst + x + 8);
+      FourPixels(static_cast<uint32_t>(second_eight >> 32), lut, dst + x + 12);
     }
     for (; x < width; ++x) dst[x] = lut[src[x]];
     return true;
@@ -203,8 +211,9 @@ void RenderFrame(const VgaState& state, uint64_t frame_number, Frame& out) {
 
   for (int y = 0; y < g.height; ++y) {
     uint32_t* dst = out.pixels.data() + static_cast<size_t>(y) * width;
-    // Graphics lines depend on the row start and panning only; text also on the row scan.
-    const int scan_key = g.kind == Kind::kText ? row_scan : 0;
+    // Graphics lines depend on the row start and panning only; text, and the
+    // CGA-style banks, also on the row scan.
+    const int scan_key = (g.kind == Kind::kText || g.row_scan_bits != 0) ? row_scan : 0;
     if (have_previous && row_start == previous_start && scan_key == previous_scan &&
         pan == previous_pan) {
       std::memcpy(dst, dst - width, width * sizeof(uint32_t));
@@ -212,12 +221,12 @@ void RenderFrame(const VgaState& state, uint64_t frame_number, Frame& out) {
       switch (g.kind) {
         case Kind::kColour256:
           if (!DirectColour256(state, g, row_start, pan, lut.data(), dst)) {
-            FetchColour256(state, g, row_start, line);
+            FetchColour256(state, g, row_start, row_scan, line);
             EmitLine(line, g, pan, lut.data(), dst);
           }
           break;
         case Kind::kPlanar16:
-          FetchPlanar16(state, g, row_start, line);
+          FetchPlanar16(state, g, row_start, row_scan, line);
           EmitLine(line, g, pan, lut.data(), dst);
           break;
         case Kind::kText:

@@ -1,7 +1,8 @@
 // Scan-out: the picture the monitor shows, rendered from the adapter's registers
 // and video memory (VgaState) only. scanout.cpp holds the frame geometry, the
-// colour path and the scan-line walk; scanout_graphics.cpp the 256- and
-// 16-colour character clocks; scanout_text.cpp the text cells.
+// colour path and the scan-line walk; scanout_graphics.cpp the character clocks
+// of the 256-colour, 16-colour planar and CGA-style modes; scanout_text.cpp the
+// text cells (glyphs, blink, cursor, underline).
 #pragma once
 
 #include <cstdint>

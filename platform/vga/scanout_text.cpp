@@ -17,7 +17,8 @@ void FetchText(const VgaState& state, const Geometry& g, uint32_t row_start, int
   const uint8_t* vram = state.vram.data();
   const uint8_t map_select = state.seq[0x03];
   // Attribute bit 3 chooses map A (bits 5, 3-2), clear it map B (bits 4, 1-0).
-  const uint32_t map_a = CharacterMapOffset(((map_select >> 3) & 0x04) | ((map_select >> 2) & 0x03));
+  const uint32_t map_a =
+      CharacterMapOffset(((map_select >> 3) & 0x04) | ((map_select >> 2) & 0x03));
   const uint32_t map_b = CharacterMapOffset(((map_select >> 2) & 0x04) | (map_select & 0x03));
   const uint8_t mode_control = state.attr[0x10];
   const bool blink_enabled = (mode_control & 0x08) != 0;
@@ -33,7 +34,7 @@ void FetchText(const VgaState& state, const Geometry& g, uint32_t row_start, int
   uint8_t* out = line.data();
   uint32_t n = row_start;
   for (int i = 0; i <= g.chars; ++i, ++n) {
-    const uint8_t* cell = vram + PlaneIndex(MemoryAddress(n, g), g);
+    const uint8_t* cell = vram + PlaneIndex(MemoryAddress(n, row_scan, g), g);
     const uint8_t code = cell[0];
     const uint8_t attribute = cell[1];
     const uint8_t foreground = attribute & 0x0F;

@@ -36,9 +36,24 @@ void Vga::WriteSequencer(uint8_t value) {
   } else {
     return;  // no such register on this board
   }
-  DecodeWindow();
-  DecodeDataPath();
-  if (index == kSeqClocking || index == kSeqExtendedMode) TimingMayHaveChanged();
+  switch (index) {
+    case kSeqMapMask:
+      DecodeDataPath(false);  // the Map Mask changes per pixel in planar drawing
+      break;
+    case kSeqClocking:
+      TimingMayHaveChanged();
+      break;
+    case kSeqMemoryMode:
+    case kSeqBank:
+      DecodeWindow();
+      break;
+    case kSeqExtendedMode:
+      DecodeWindow();
+      TimingMayHaveChanged();
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace platform::vga

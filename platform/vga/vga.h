@@ -30,7 +30,8 @@ class Vga {
 
   const VgaState& state() const { return state_; }
   // Direct access for tests and the BIOS; what the adapter derives from the
-  // registers is rebuilt at the next port or memory access.
+  // registers is rebuilt at the next port or memory access, so take the
+  // reference again for pokes made after such an access.
   VgaState& state_for_test() {
     dirty_ = true;
     return state_;
@@ -78,7 +79,7 @@ class Vga {
   // graphics.cpp
   uint8_t ReadGraphics() const;
   void WriteGraphics(uint8_t value);
-  void DecodeDataPath() const;
+  void DecodeDataPath(bool rebuild_table = true) const;
   uint32_t WriteResult(uint8_t value, uint32_t latch) const;
   uint8_t ReadResult(int plane) const;
   // video_memory.cpp
@@ -123,14 +124,14 @@ class Vga {
   mutable uint32_t map_enable_ = 0;  // FFh bytes for planes the Map Mask enables
   mutable uint32_t set_reset_ = 0;
   mutable uint32_t bit_mask_ = 0;
-  mutable uint32_t compare_ = 0;     // colour compare, expanded
-  mutable uint32_t dont_care_ = 0;   // colour don't care, expanded
+  mutable uint32_t compare_ = 0;    // colour compare, expanded
+  mutable uint32_t dont_care_ = 0;  // colour don't care, expanded
   mutable uint8_t write_mode_ = 0;
   mutable uint8_t logic_op_ = 0;
   mutable uint8_t rotate_ = 0;
   mutable uint8_t read_plane_ = 0;
   mutable bool read_compare_ = false;
-  mutable bool plain_fill_ = false;  // write mode 0, replace, bit mask FFh, planar
+  mutable bool simple_store_ = false;  // write mode 0, replace, bit mask FFh: no latches
   // Write mode 0's data before the logical function: rotated, set/reset merged.
   mutable uint32_t mode0_data_[256] = {};
 

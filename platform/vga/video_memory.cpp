@@ -28,6 +28,27 @@ constexpr Window kWindows[4] = {
 constexpr uint32_t kOddEvenPlanes[2] = {PlaneByteMask(0) | PlaneByteMask(2),
                                         PlaneByteMask(1) | PlaneByteMask(3)};
 
+// Stores `bits` into the bytes `enable` selects of `count` consecutive
+// four-plane cells, four cells per 16-byte step (GCC and Clang vector types).
+void StoreMasked(uint8_t* cells, uint32_t count, uint32_t bits, uint32_t enable) {
+  using Lanes = uint32_t __attribute__((vector_size(16)));
+  const Lanes keep = {~enable, ~enable, ~enable, ~enable};
+  const Lanes set = {bits, bits, bits, bits};
+  uint32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Lanes quad;
+    std::memcpy(&quad, cells + size_t{i} * 4, sizeof quad);
+    quad = (quad & keep) | set;
+    std::memcpy(cells + size_t{i} * 4, &quad, sizeof quad);
+  }
+  for (; i < count; ++i) {
+    uint32_t word;
+    std::memcpy(&word, cells + size_t{i} * 4, 4);
+    word = (word & ~enable) | bits;
+    std::memcpy(cells + size_t{i} * 4, &word, 4);
+  }
+}
+
 }  // namespace
 
 void Vga::DecodeWindow() const {
@@ -46,8 +67,8 @@ void Vga::DecodeWindow() const {
     // Writes follow the Sequencer's odd/even bit, reads the Graphics Controller's.
     write_addressing_ =
         (memory_mode & kMemoryModeOddEvenOff) ? Addressing::kPlanar : Addressing::kOddEven;
-    read_addressing_ = (state_.gc[kGcMode] & kGcModeHostOddEven) ? Addressing::kOddEven
-                                                                 : Addressing::kPlanar;
+    read_addressing_ =
+        (state_.gc[kGcMode] & kGcModeHostOddEven) ? Addressing::kOddEven : Addressing::kPlanar;
   }
 }
 
@@ -117,17 +138,23 @@ void Vga::WriteMemory(uint32_t linear, uint8_t value) {
       break;
   }
   uint8_t* cell = &state_.vram[size_t{offset & offset_mask_} * 4];
-  uint32_t latch;
-  std::memcpy(&latch, state_.latches.data(), 4);
+  uint32_t result;
+  if (simple_store_) {
+    result = mode0_data_[value];  // the common case: no latch involved
+  } else {
+    uint32_t latch;
+    std::memcpy(&latch, state_.latches.data(), 4);
+    result = WriteResult(value, latch);
+  }
   uint32_t word;
   std::memcpy(&word, cell, 4);
-  word = (word & ~enable) | (WriteResult(value, latch) & enable);
+  word = (word & ~enable) | (result & enable);
   std::memcpy(cell, &word, 4);
 }
 
 void Vga::FillMemory(uint32_t linear, uint32_t count, uint8_t value) {
   if (dirty_) Refresh();
-  if (!plain_fill_) {
+  if (!simple_store_ || write_addressing_ != Addressing::kPlanar) {
     for (uint32_t i = 0; i < count; ++i) WriteMemory(linear + i, value);
     return;
   }
@@ -147,12 +174,7 @@ void Vga::FillMemory(uint32_t linear, uint32_t count, uint8_t value) {
     if (enable == 0xFFFFFFFFu && data == SplatByte(static_cast<uint8_t>(data))) {
       std::memset(cells, static_cast<uint8_t>(data), size_t{run} * 4);
     } else {
-      for (uint32_t i = 0; i < run; ++i) {
-        uint32_t word;
-        std::memcpy(&word, cells + size_t{i} * 4, 4);
-        word = (word & ~enable) | (data & enable);
-        std::memcpy(cells + size_t{i} * 4, &word, 4);
-      }
+      StoreMasked(cells, run, data & enable, enable);
     }
     a += run;
     left -= run;

@@ -25,9 +25,7 @@ struct Bench {
   uint8_t Bda(uint16_t offset) { return Bda8(machine, offset); }
   uint16_t BdaWord(uint16_t offset) { return Bda16(machine, offset); }
   uint8_t Ram(FarPtr at) { return machine.memory().Peek(at.linear()); }
-  uint16_t RamWord(FarPtr at) {
-    return static_cast<uint16_t>(Ram(at) | (Ram(at + 1) << 8));
-  }
+  uint16_t RamWord(FarPtr at) { return static_cast<uint16_t>(Ram(at) | (Ram(at + 1) << 8)); }
   // The text cell (character, attribute) at row, column of page 0 of B800h.
   uint16_t Cell(int row, int col) {
     const uint32_t at = 0x18000 + (row * 80 + col) * 2;

@@ -31,6 +31,11 @@ class FakeAdapter {
               ++loads;
               for (size_t i = 0; i < bytes.size() && offset + i < planes[plane].size(); ++i) {
                 planes[plane][offset + i] = bytes[i];
+                // Planes 0 and 1 are the even and odd bytes of text memory.
+                if (plane < 2 && offset + i < 0x4000) {
+                  window[0x10000 + 2 * (offset + i) + plane] = bytes[i];
+                  window[0x18000 + 2 * (offset + i) + plane] = bytes[i];
+                }
               }
             }};
   }
@@ -55,7 +60,9 @@ class FakeAdapter {
   int clears = 0, loads = 0;
 
  private:
-  static uint8_t ReadPort(void* d, uint16_t port) { return static_cast<FakeAdapter*>(d)->Read(port); }
+  static uint8_t ReadPort(void* d, uint16_t port) {
+    return static_cast<FakeAdapter*>(d)->Read(port);
+  }
   static void WritePort(void* d, uint16_t port, uint8_t v) {
     static_cast<FakeAdapter*>(d)->WriteReg(port, v);
   }
@@ -68,21 +75,30 @@ class FakeAdapter {
 
   uint8_t Read(uint16_t port) {
     switch (port) {
-      case 0x3C1: return attr[attr_index & 0x1F];
-      case 0x3C5: return seq[seq_index & 0x0F];
-      case 0x3C6: return dac_mask;
+      case 0x3C1:
+        return attr[attr_index & 0x1F];
+      case 0x3C5:
+        return seq[seq_index & 0x0F];
+      case 0x3C6:
+        return dac_mask;
       case 0x3C9: {
         const uint8_t v = dac[dac_read % 768];
         dac_read = (dac_read + 1) % 768;
         return v;
       }
-      case 0x3CC: return misc;
-      case 0x3CF: return gc[gc_index % 9];
+      case 0x3CC:
+        return misc;
+      case 0x3CF:
+        return gc[gc_index % 9];
       case 0x3B5:
-      case 0x3D5: return crtc[crtc_index % 25];
+      case 0x3D5:
+        return crtc[crtc_index % 25];
       case 0x3BA:
-      case 0x3DA: attr_data = false; return 0;
-      default: return 0xFF;
+      case 0x3DA:
+        attr_data = false;
+        return 0;
+      default:
+        return 0xFF;
     }
   }
 
@@ -97,20 +113,38 @@ class FakeAdapter {
         }
         attr_data = !attr_data;
         break;
-      case 0x3C2: misc = v; break;
-      case 0x3C4: seq_index = v; break;
-      case 0x3C5: seq[seq_index & 0x0F] = v; break;
-      case 0x3C6: dac_mask = v; break;
-      case 0x3C7: dac_read = v * 3; break;
-      case 0x3C8: dac_write = v * 3; break;
+      case 0x3C2:
+        misc = v;
+        break;
+      case 0x3C4:
+        seq_index = v;
+        break;
+      case 0x3C5:
+        seq[seq_index & 0x0F] = v;
+        break;
+      case 0x3C6:
+        dac_mask = v;
+        break;
+      case 0x3C7:
+        dac_read = v * 3;
+        break;
+      case 0x3C8:
+        dac_write = v * 3;
+        break;
       case 0x3C9:
         dac[dac_write % 768] = v;
         dac_write = (dac_write + 1) % 768;
         break;
-      case 0x3CE: gc_index = v; break;
-      case 0x3CF: gc[gc_index % 9] = v; break;
+      case 0x3CE:
+        gc_index = v;
+        break;
+      case 0x3CF:
+        gc[gc_index % 9] = v;
+        break;
       case 0x3B4:
-      case 0x3D4: crtc_index = v; break;
+      case 0x3D4:
+        crtc_index = v;
+        break;
       case 0x3B5:
       case 0x3D5: {
         const uint8_t i = crtc_index % 25;
@@ -122,7 +156,8 @@ class FakeAdapter {
         crtc[i] = v;
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 };

@@ -1,3 +1,5 @@
+#include "platform/bios/font.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -5,7 +7,6 @@
 #include <stdexcept>
 
 #include "platform/bios/cp437.h"
-#include "platform/bios/font.h"
 
 namespace platform::bios {
 namespace {
@@ -16,11 +17,11 @@ TEST(Cp437, CodesMapToTheirUnicodeCharacters) {
     char32_t unicode;
   };
   const Case cases[] = {
-      {0x01, U'☺'}, {0x02, U'☻'}, {0x03, U'♥'}, {0x0F, U'☼'}, {0x10, U'►'}, {0x1F, U'▼'},
-      {0x20, U' '}, {0x41, U'A'}, {0x7E, U'~'}, {0x7F, U'⌂'}, {0x80, U'Ç'}, {0x9B, U'¢'},
-      {0xB0, U'░'}, {0xB1, U'▒'}, {0xB2, U'▓'}, {0xB3, U'│'}, {0xC4, U'─'}, {0xC5, U'┼'},
-      {0xC9, U'╔'}, {0xCD, U'═'}, {0xDA, U'┌'}, {0xDB, U'█'}, {0xDC, U'▄'}, {0xDD, U'▌'},
-      {0xDE, U'▐'}, {0xDF, U'▀'}, {0xE0, U'α'}, {0xE1, U'ß'}, {0xE3, U'π'}, {0xF0, U'≡'},
+      {0x01, U'☺'}, {0x02, U'☻'}, {0x03, U'♥'}, {0x0F, U'☼'},      {0x10, U'►'}, {0x1F, U'▼'},
+      {0x20, U' '}, {0x41, U'A'}, {0x7E, U'~'}, {0x7F, U'⌂'},      {0x80, U'Ç'}, {0x9B, U'¢'},
+      {0xB0, U'░'}, {0xB1, U'▒'}, {0xB2, U'▓'}, {0xB3, U'│'},      {0xC4, U'─'}, {0xC5, U'┼'},
+      {0xC9, U'╔'}, {0xCD, U'═'}, {0xDA, U'┌'}, {0xDB, U'█'},      {0xDC, U'▄'}, {0xDD, U'▌'},
+      {0xDE, U'▐'}, {0xDF, U'▀'}, {0xE0, U'α'}, {0xE1, U'ß'},      {0xE3, U'π'}, {0xF0, U'≡'},
       {0xF8, U'°'}, {0xFB, U'√'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
   };
   for (const Case& c : cases) {

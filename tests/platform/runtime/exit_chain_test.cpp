@@ -135,7 +135,7 @@ TEST(ExitChain, HaltRunsTheChainAndEndsWithTheCode) {
   g_log.clear();
   InstallA();
   InstallB();
-  const int code = RunProgram([] {
+  const int code = RunMainBlock([] {
     g_log += "main ";
     Halt(1);
   });
@@ -150,7 +150,7 @@ TEST(ExitChain, LeavingTheMainBlockEndsWithCodeZero) {
   Runtime rt(m, Quiet());
   g_log.clear();
   InstallC();
-  EXPECT_EQ(RunProgram([] { g_log += "main "; }), 0);
+  EXPECT_EQ(RunMainBlock([] { g_log += "main "; }), 0);
   EXPECT_EQ(g_log, "main C");
   EXPECT_EQ(pc.exit_calls, std::vector<int>{0});
 }
@@ -160,7 +160,7 @@ TEST(ExitChain, AnExitProcedureMayChangeTheExitCode) {
   Runtime rt(m, Quiet());
   g_log.clear();
   ExitProc() = ExitRecode;
-  EXPECT_EQ(RunProgram([] { Halt(1); }), 7);
+  EXPECT_EQ(RunMainBlock([] { Halt(1); }), 7);
 }
 
 TEST(ExitChain, RunErrorReportsAfterTheChain) {
@@ -172,7 +172,7 @@ TEST(ExitChain, RunErrorReportsAfterTheChain) {
   g_log.clear();
   InstallA();
   ::testing::internal::CaptureStdout();
-  const int code = RunProgram([] { RunError(204); });
+  const int code = RunMainBlock([] { RunError(204); });
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Runtime error 204\n");
   EXPECT_EQ(code, 204);
   EXPECT_EQ(g_log, "A");
@@ -183,7 +183,7 @@ TEST(ExitChain, WorksWithoutDos) {
   // Nothing answers int 21h: the run time still ends the program itself.
   Machine m;
   Runtime rt(m, Quiet());
-  EXPECT_EQ(RunProgram([] { Halt(3); }), 3);
+  EXPECT_EQ(RunMainBlock([] { Halt(3); }), 3);
 }
 
 }  // namespace

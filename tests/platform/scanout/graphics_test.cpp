@@ -62,8 +62,8 @@ TEST(Mode13h, ColourChartAcrossAllRowsOfTheChainedPicture) {
   Frame f;
   RenderFrame(s, 0, f);
   // Each of the 200 rows fills two of the 400 scan lines.
-  ExpectFrame(f, 320, 400, [&](int x, int y) { return DistinctColour(image(x, y / 2)); },
-              "mode 13h chart");
+  ExpectFrame(
+      f, 320, 400, [&](int x, int y) { return DistinctColour(image(x, y / 2)); }, "mode 13h chart");
   EXPECT_EQ(DescribeMode(s), "320x400 256 colours");
 }
 
@@ -86,13 +86,14 @@ TEST(Mode13h, StartAddressCountsGroupsOfFourPixels) {
   s.latched_start = 1;  // doubleword addressing: one step of the counter is four pixels
   Frame f;
   RenderFrame(s, 0, f);
-  ExpectFrame(f, 320, 400,
-              [](int x, int y) {
-                // The last four pixels come from beyond the 64000 bytes written.
-                const int a = 4 + (y / 2) * 320 + x;
-                return DistinctColour(a < 64000 ? a % 251 : 0);
-              },
-              "start 1");
+  ExpectFrame(
+      f, 320, 400,
+      [](int x, int y) {
+        // The last four pixels come from beyond the 64000 bytes written.
+        const int a = 4 + (y / 2) * 320 + x;
+        return DistinctColour(a < 64000 ? a % 251 : 0);
+      },
+      "start 1");
 }
 
 TEST(Unchained, Mode320x240ShowsEachRowOnTwoScanLines) {
@@ -104,8 +105,8 @@ TEST(Unchained, Mode320x240ShowsEachRowOnTwoScanLines) {
   }
   Frame f;
   RenderFrame(s, 0, f);
-  ExpectFrame(f, 320, 480, [&](int x, int y) { return DistinctColour(image(x, y / 2)); },
-              "320x240");
+  ExpectFrame(
+      f, 320, 480, [&](int x, int y) { return DistinctColour(image(x, y / 2)); }, "320x240");
   EXPECT_EQ(DescribeMode(s), "320x480 256 colours");
 }
 
@@ -118,7 +119,8 @@ TEST(Unchained, Mode360x480Uses90ByteRows) {
   }
   Frame f;
   RenderFrame(s, 0, f);
-  ExpectFrame(f, 360, 480, [&](int x, int y) { return DistinctColour(image(x, y)); }, "360x480");
+  ExpectFrame(
+      f, 360, 480, [&](int x, int y) { return DistinctColour(image(x, y)); }, "360x480");
 }
 
 TEST(Unchained, LineRepeatAndDoubleScanMultiply) {
@@ -136,9 +138,9 @@ TEST(Unchained, LineRepeatAndDoubleScanMultiply) {
     }
     Frame f;
     RenderFrame(s, 0, f);
-    ExpectFrame(f, 320, 400,
-                [&](int x, int y) { return DistinctColour((x + y / c.repeat) & 0xFF); },
-                "CRTC 09h = " + std::to_string(c.max_scan_line));
+    ExpectFrame(
+        f, 320, 400, [&](int x, int y) { return DistinctColour((x + y / c.repeat) & 0xFF); },
+        "CRTC 09h = " + std::to_string(c.max_scan_line));
   }
 }
 
@@ -167,24 +169,29 @@ uint32_t PageColour(int page, int x, int y) {
 TEST(Pages, StartAddressAndPanningChooseWhatIsShown) {
   struct Case {
     uint16_t start;
-    uint8_t pan;  // attribute 13h
+    uint8_t pan;       // attribute 13h
+    uint8_t byte_pan;  // CRTC 08h bits 5-6: whole addresses added to the start
     int page;
     int shift;  // pixels
   };
   const Case cases[] = {
-      {0, 0, 0, 0},     {16000, 0, 1, 0}, {16000, 2, 1, 1}, {16000, 4, 1, 2},
-      {16000, 6, 1, 3}, {16001, 0, 1, 4}, {16001, 6, 1, 7}, {0, 4, 0, 2},
+      {0, 0, 0, 0, 0},     {16000, 0, 0, 1, 0},  {16000, 2, 0, 1, 1}, {16000, 4, 0, 1, 2},
+      {16000, 6, 0, 1, 3}, {16001, 0, 0, 1, 4},  {16001, 6, 0, 1, 7}, {0, 4, 0, 0, 2},
+      {16000, 0, 1, 1, 4}, {16000, 2, 3, 1, 13},
   };
   for (const Case& c : cases) {
     VgaState s = TwoPages();
     s.latched_start = c.start;
     s.latched_pan = c.pan;
+    s.crtc[0x08] = static_cast<uint8_t>(c.byte_pan << 5);
     Frame f;
     RenderFrame(s, 0, f);
     // Rows 0-198 only: row 199's pixels from the right come from the next page.
     ExpectFrame(
         f, 320, 400, [&](int x, int y) { return PageColour(c.page, x + c.shift, y / 2); },
-        "start " + std::to_string(c.start) + " pan " + std::to_string(c.pan), 398);
+        "start " + std::to_string(c.start) + " pan " + std::to_string(c.pan) + " byte pan " +
+            std::to_string(c.byte_pan),
+        398);
   }
 }
 
@@ -220,8 +227,11 @@ TEST(Blanking, PaletteSourceOrScreenOffGivesBlackFrameOfFullSize) {
     uint8_t clocking;  // Sequencer 01h
     bool black;
   };
-  const Case cases[] = {{0x20, 0x01, false}, {0x00, 0x01, true}, {0x1F, 0x01, true},
-                        {0x33, 0x01, false}, {0x20, 0x21, true}};
+  const Case cases[] = {{0x20, 0x01, false},
+                        {0x00, 0x01, true},
+                        {0x1F, 0x01, true},
+                        {0x33, 0x01, false},
+                        {0x20, 0x21, true}};
   for (const Case& c : cases) {
     VgaState s = TwoPages();
     s.attr_index = c.attr_index;
@@ -251,8 +261,9 @@ TEST(SuperVga, TwoPagesOf640x400OnA128KPlane) {
     s.latched_start = static_cast<uint16_t>(page * 64000);
     Frame f;
     RenderFrame(s, 0, f);
-    ExpectFrame(f, 640, 400, [&](int x, int y) { return DistinctColour(image(page, x, y)); },
-                "page " + std::to_string(page));
+    ExpectFrame(
+        f, 640, 400, [&](int x, int y) { return DistinctColour(image(page, x, y)); },
+        "page " + std::to_string(page));
   }
   EXPECT_EQ(DescribeMode(s), "640x400 256 colours");
 }
@@ -268,8 +279,10 @@ TEST(SuperVga, PanningReachesIntoTheNextAddressPair) {
   RenderFrame(s, 0, f);
   ExpectFrame(
       f, 640, 400,
-      [](int x, int y) { return x + 3 < 640 ? DistinctColour((x + 3 + y) & 0xFF)
-                                            : DistinctColour((x + 3 - 640 + y + 1) & 0xFF); },
+      [](int x, int y) {
+        return x + 3 < 640 ? DistinctColour((x + 3 + y) & 0xFF)
+                           : DistinctColour((x + 3 - 640 + y + 1) & 0xFF);
+      },
       "pan 6");
 }
 
@@ -306,9 +319,48 @@ TEST(Planar16, Mode12hTakesOneBitFromEachPlane) {
                           0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
   Frame f;
   RenderFrame(s, 0, f);
-  ExpectFrame(f, 640, 480, [&](int x, int y) { return DistinctColour(dac_of[colour(x, y)]); },
-              "mode 12h");
+  ExpectFrame(
+      f, 640, 480, [&](int x, int y) { return DistinctColour(dac_of[colour(x, y)]); }, "mode 12h");
   EXPECT_EQ(DescribeMode(s), "640x480 16 colours");
+}
+
+TEST(Cga, Mode04hTwoBitPixelsFromTheEvenAndOddBanks) {
+  VgaState s = Mode04h();
+  SetDistinctPalette(s);
+  auto colour = [](int x, int y) { return (x / 5 + y / 3) & 3; };
+  // A CGA picture: row y at (y & 1) x 2000h + (y / 2) x 80, four pixels a byte, high bits first.
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; x += 4) {
+      uint8_t byte = 0;
+      for (int i = 0; i < 4; ++i) byte = static_cast<uint8_t>(byte << 2 | colour(x + i, y));
+      PutOddEven(s, static_cast<uint32_t>((y & 1) * 0x2000 + (y / 2) * 80 + x / 4), byte);
+    }
+  }
+  // Palette 1 of mode 04h: colours 1-3 to 13h, 15h, 17h.
+  const int dac_of[4] = {0x00, 0x13, 0x15, 0x17};
+  Frame f;
+  RenderFrame(s, 0, f);
+  // Half dot clock: each pixel two dots wide; double scan: each row two scan lines.
+  ExpectFrame(
+      f, 640, 400, [&](int x, int y) { return DistinctColour(dac_of[colour(x / 2, y / 2)]); },
+      "mode 04h");
+}
+
+TEST(Cga, Mode06hOneBitPixelsFromTheEvenAndOddBanks) {
+  VgaState s = Mode06h();
+  SetDistinctPalette(s);
+  auto on = [](int x, int y) { return ((x / 7) ^ (y / 2)) & 1; };
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const size_t offset = static_cast<size_t>((y & 1) * 0x2000 + (y / 2) * 80 + x / 8);
+      if (on(x, y)) s.vram[offset * 4] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    }
+  }
+  Frame f;
+  RenderFrame(s, 0, f);
+  ExpectFrame(
+      f, 640, 400, [&](int x, int y) { return DistinctColour(on(x, y / 2) ? 0x17 : 0x00); },
+      "mode 06h");
 }
 
 TEST(Frame, BufferIsReusedWhenTheSizeStays) {
@@ -320,6 +372,47 @@ TEST(Frame, BufferIsReusedWhenTheSizeStays) {
   RenderFrame(s, 1, f);
   EXPECT_EQ(f.pixels.data(), first);
   EXPECT_EQ(f.pixels[0], PageColour(1, 0, 0));
+}
+
+TEST(Frame, AnyRegisterValuesGiveAFrameOfTheDisplayedSize) {
+  // Register files filled at random: whatever a program writes, scan-out stays inside
+  // video memory and the frame has the size the CRTC displays.
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  for (int round = 0; round < 300; ++round) {
+    VgaState s = EmptyState(round % 2 ? 0x20000 : 0x10000);
+    for (auto& r : s.seq) r = next();
+    for (auto& r : s.crtc) r = next();
+    for (auto& r : s.attr) r = next();
+    for (size_t i = 0; i < s.vram.size(); ++i) s.vram[i] = static_cast<uint8_t>(i * 31 + round);
+    s.seq_extended_mode = next() & 1;
+    s.attr_index = 0x20;
+    s.latched_start = static_cast<uint16_t>(next() << 8 | next());
+    s.latched_pan = next();
+    s.dac_mask = next();
+    Frame f;
+    RenderFrame(s, round, f);
+    const bool graphics = s.attr[0x10] & 0x01, colour256 = graphics && (s.attr[0x10] & 0x40);
+    const int dots = colour256 ? ((s.seq_extended_mode & 1) ? 8 : 4) : (s.seq[1] & 1) ? 8 : 9;
+    const int width = (s.crtc[0x01] + 1) * dots * ((s.seq[1] & 0x08) ? 2 : 1);
+    const int height = (s.crtc[0x12] | (s.crtc[0x07] & 0x02) << 7 | (s.crtc[0x07] & 0x40) << 3) + 1;
+    ASSERT_EQ(f.width, width) << "round " << round;
+    ASSERT_EQ(f.height, height) << "round " << round;
+    ASSERT_EQ(f.pixels.size(), static_cast<size_t>(width) * height) << "round " << round;
+  }
+}
+
+TEST(Frame, UnsizedMemoryGivesABlackFrame) {
+  VgaState s = Mode13h();
+  s.vram.clear();
+  Frame f;
+  RenderFrame(s, 0, f);
+  ASSERT_EQ(f.width, 320);
+  ASSERT_EQ(f.height, 400);
+  for (uint32_t p : f.pixels) ASSERT_EQ(p, 0u);
 }
 
 }  // namespace

@@ -76,12 +76,12 @@ uint32_t TextColour(int colour) {
 }
 
 struct Look {
-  bool blink_enabled = true;   // attribute 10h bit 3
-  bool blink_visible = true;   // first half of the 32-frame cycle
-  int cursor_cell = -1;        // cell and scan lines of a visible cursor
+  bool blink_enabled = true;  // attribute 10h bit 3
+  bool blink_visible = true;  // first half of the 32-frame cycle
+  int cursor_cell = -1;       // cell and scan lines of a visible cursor
   int cursor_first = 0, cursor_last = 0;
-  int shift = 0;               // pel panning in dots
-  int first_cell = 0;          // start address
+  int shift = 0;       // pel panning in dots
+  int first_cell = 0;  // start address
 };
 
 // The colour of dot x of scan line y, worked out cell by cell.
@@ -156,7 +156,7 @@ TEST(Text, BlinkAndIntensity) {
     bool blink_enabled;
     bool visible;
   };
-  const Case cases[] = {{0, true, true},  {15, true, true},  {16, true, false},
+  const Case cases[] = {{0, true, true},   {15, true, true}, {16, true, false},
                         {31, true, false}, {32, true, true}, {16, false, true}};
   for (const Case& c : cases) {
     TextScreen t;
@@ -165,8 +165,8 @@ TEST(Text, BlinkAndIntensity) {
     Look look;
     look.blink_enabled = c.blink_enabled;
     look.blink_visible = c.visible;
-    ExpectText(t, c.frame,
-               look, "frame " + std::to_string(c.frame) + (c.blink_enabled ? " blink" : " bright"));
+    ExpectText(t, c.frame, look,
+               "frame " + std::to_string(c.frame) + (c.blink_enabled ? " blink" : " bright"));
   }
 }
 
@@ -177,8 +177,8 @@ TEST(Text, CursorBlinksInTheForegroundColour) {
     uint8_t end;    // CRTC 0Bh
     bool visible;
   };
-  const Case cases[] = {{0, 0x0D, 0x0E, true},   {7, 0x0D, 0x0E, true}, {8, 0x0D, 0x0E, false},
-                        {16, 0x0D, 0x0E, true},  {0, 0x2D, 0x0E, false}, {0, 0x00, 0x0F, true},
+  const Case cases[] = {{0, 0x0D, 0x0E, true},  {7, 0x0D, 0x0E, true},  {8, 0x0D, 0x0E, false},
+                        {16, 0x0D, 0x0E, true}, {0, 0x2D, 0x0E, false}, {0, 0x00, 0x0F, true},
                         {0, 0x0E, 0x0D, false}};
   for (const Case& c : cases) {
     TextScreen t;
@@ -231,9 +231,9 @@ TEST(Text, AttributeBit3SelectsCharacterMapA) {
   t.Put(1, {0x41, 0x07});  // normal: map B
   Frame f;
   RenderFrame(t.state, 0, f);
-  EXPECT_EQ(f.pixels[0], TextColour(0));       // map A's glyph: left half empty
+  EXPECT_EQ(f.pixels[0], TextColour(0));  // map A's glyph: left half empty
   EXPECT_EQ(f.pixels[7], TextColour(15));
-  EXPECT_EQ(f.pixels[9], TextColour(7));       // map B's glyph: left half set
+  EXPECT_EQ(f.pixels[9], TextColour(7));  // map B's glyph: left half set
   EXPECT_EQ(f.pixels[9 + 7], TextColour(0));
 }
 
@@ -278,7 +278,7 @@ TEST(Text, UnderlineOnlyForForeground1OnBackground0) {
     bool underlined;
   };
   // Colour text keeps the monochrome rule: bits 1-2 and 4-6 clear, bit 0 set.
-  const Case cases[] = {{0x01, true}, {0x09, true}, {0x81, true},
+  const Case cases[] = {{0x01, true},  {0x09, true},  {0x81, true},
                         {0x11, false}, {0x03, false}, {0x07, false}};
   for (const Case& c : cases) {
     TextScreen t;
@@ -294,6 +294,25 @@ TEST(Text, UnderlineOnlyForForeground1OnBackground0) {
       EXPECT_EQ(f.pixels[14 * 720 + x], TextColour(background)) << "attribute " << int(c.attribute);
     }
   }
+}
+
+TEST(Text, PresetRowScanStartsTheFirstRowPartway) {
+  TextScreen t;
+  t.state.crtc[0x0A] = 0x20;
+  t.state.crtc[0x08] = 0x04;  // the first character row begins at its scan line 4
+  Frame f;
+  RenderFrame(t.state, 0, f);
+  // Cell 1 ('B', yellow on blue) has dot (r & 7) set on scan line r of the cell.
+  auto dot_of = [&](int y) {
+    for (int dot = 0; dot < 8; ++dot) {
+      if (f.pixels[static_cast<size_t>(y) * 720 + 9 + dot] == TextColour(14)) return dot;
+    }
+    return -1;
+  };
+  for (int y = 0; y < 12; ++y) EXPECT_EQ(dot_of(y), (y + 4) & 7) << "scan line " << y;
+  // Scan line 12 is already row 1, whose cell 1 is a space on black.
+  EXPECT_EQ(f.pixels[12 * 720 + 9], TextColour(0));
+  EXPECT_EQ(f.pixels[12 * 720 + 27], TextColour(14));  // cell 83: the yellow block
 }
 
 }  // namespace

@@ -125,6 +125,32 @@ inline VgaState Mode12h() {
   return s;
 }
 
+// BIOS mode 04h: 320x200 in 4 colours, CGA banks (odd rows at 2000h), two bits a pixel.
+inline VgaState Mode04h() {
+  VgaState s = EmptyState();
+  s.misc_output = 0x63;
+  SetRegs(s.seq, {0x03, 0x09, 0x03, 0x00, 0x02});
+  SetRegs(s.crtc, {0x2D, 0x27, 0x28, 0x90, 0x2B, 0x80, 0xBF, 0x1F, 0x00, 0xC1, 0x00, 0x00, 0x00,
+                   0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x14, 0x00, 0x96, 0xB9, 0xA2, 0xFF});
+  SetRegs(s.gc, {0x00, 0x00, 0x00, 0x00, 0x00, 0x30, 0x0F, 0x00, 0xFF});
+  SetRegs(s.attr, {0x00, 0x13, 0x15, 0x17, 0x02, 0x04, 0x06, 0x07, 0x10, 0x11, 0x12,
+                   0x13, 0x14, 0x15, 0x16, 0x17, 0x01, 0x00, 0x03, 0x00, 0x00});
+  return s;
+}
+
+// BIOS mode 06h: 640x200 in 2 colours, CGA banks, one bit a pixel in plane 0.
+inline VgaState Mode06h() {
+  VgaState s = EmptyState();
+  s.misc_output = 0x63;
+  SetRegs(s.seq, {0x03, 0x01, 0x01, 0x00, 0x06});
+  SetRegs(s.crtc, {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0xC1, 0x00, 0x00, 0x00,
+                   0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x00, 0x96, 0xB9, 0xC2, 0xFF});
+  SetRegs(s.gc, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0D, 0x00, 0xFF});
+  SetRegs(s.attr, {0x00, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17,
+                   0x17, 0x17, 0x17, 0x17, 0x17, 0x01, 0x00, 0x01, 0x00, 0x00});
+  return s;
+}
+
 // Where the CPU's stores end up. Chain-4 (mode 13h): linear byte a goes to plane
 // a & 3 at offset a & ~3.
 inline void PutChained(VgaState& s, uint32_t a, uint8_t colour) {
@@ -136,7 +162,11 @@ inline void PutUnchained(VgaState& s, uint32_t page_offset, uint32_t row_bytes, 
   const uint32_t offset = page_offset + static_cast<uint32_t>(x / 4) + y * row_bytes;
   s.vram[static_cast<size_t>(offset % s.plane_size) * 4 + (x & 3)] = colour;
 }
-// Odd/even text: even CPU bytes go to plane 0, odd to plane 1, both at offset 2i.
+// Odd/even: even CPU bytes go to plane 0, odd to plane 1, both at the even offset.
+inline void PutOddEven(VgaState& s, uint32_t a, uint8_t value) {
+  s.vram[static_cast<size_t>(a & ~1u) * 4 + (a & 1)] = value;
+}
+// Odd/even text: character and attribute of cell i at CPU bytes 2i and 2i + 1.
 inline void PutCell(VgaState& s, int cell, uint8_t code, uint8_t attribute) {
   s.vram[static_cast<size_t>(2 * cell) * 4 + 0] = code;
   s.vram[static_cast<size_t>(2 * cell) * 4 + 1] = attribute;
@@ -144,7 +174,8 @@ inline void PutCell(VgaState& s, int cell, uint8_t code, uint8_t attribute) {
 // Font data: plane 2, 32 bytes a character.
 inline void PutGlyph(VgaState& s, uint8_t code, const std::array<uint8_t, 16>& rows,
                      uint32_t map_offset = 0) {
-  for (int r = 0; r < 16; ++r) s.vram[static_cast<size_t>(map_offset + code * 32 + r) * 4 + 2] = rows[r];
+  for (int r = 0; r < 16; ++r)
+    s.vram[static_cast<size_t>(map_offset + code * 32 + r) * 4 + 2] = rows[r];
 }
 
 // The DAC's 6-bit components as 8 bits: the top two bits repeat below.

@@ -36,6 +36,7 @@ void Program(const Mapping& m) {
   OutW(0x3C4, kSeqBank | m.bank << 8);
 }
 
+// clang-format off
 constexpr Mapping kPlanar{};
 constexpr Mapping kPlanar512{.profile = "svga"};
 constexpr Mapping kMap1{.gc_misc = 0x05};
@@ -56,6 +57,7 @@ constexpr Mapping kBankOnPlainVga{
 // Text mode 03h: odd/even, B8000h, Map Mask 0011b.
 constexpr Mapping kText{.memory_mode = 0x02, .gc_mode = 0x10, .gc_misc = 0x0E, .map_mask = 0x03};
 constexpr Mapping kTextAllPlanes{.memory_mode = 0x02, .gc_mode = 0x10, .gc_misc = 0x0E};
+// clang-format on
 
 struct StoreCase {
   const char* what;
@@ -65,6 +67,7 @@ struct StoreCase {
 };
 
 TEST(VgaAddressing, StoresReachThesePlaneBytes) {
+  // clang-format off
   const StoreCase cases[] = {
       {"planar", kPlanar, 0xA1234, {{0, 0x1234}, {1, 0x1234}, {2, 0x1234}, {3, 0x1234}}},
       {"planar, B000h half aliases A000h on 256 KB", kPlanar, 0xB0010,
@@ -91,6 +94,7 @@ TEST(VgaAddressing, StoresReachThesePlaneBytes) {
       {"odd/even, all planes, even", kTextAllPlanes, 0xB8100, {{0, 0x0100}, {2, 0x0100}}},
       {"odd/even, all planes, odd", kTextAllPlanes, 0xB8101, {{1, 0x0100}, {3, 0x0100}}},
   };
+  // clang-format on
   for (const StoreCase& c : cases) {
     SCOPED_TRACE(c.what);
     Machine m;
@@ -115,6 +119,7 @@ struct LoadCase {
 };
 
 TEST(VgaAddressing, LoadsComeFromThesePlaneBytes) {
+  // clang-format off
   const LoadCase cases[] = {
       {"planar, read map 2", {.read_map = 2}, 0xA0040, {2, 0x0040}},
       {"planar, 512 KB upper half", {.profile = "svga", .read_map = 3}, 0xB0040, {3, 0x10040}},
@@ -130,6 +135,7 @@ TEST(VgaAddressing, LoadsComeFromThesePlaneBytes) {
       {"odd/even pair 2/3, odd", {.memory_mode = 0x02, .gc_mode = 0x10, .gc_misc = 0x0E,
                                   .read_map = 3}, 0xB8021, {3, 0x0020}},
   };
+  // clang-format on
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.what);
     Machine m;

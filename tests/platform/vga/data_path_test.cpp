@@ -24,6 +24,7 @@ struct WriteCase {
   std::array<uint8_t, 4> planes;  // plane bytes at the target afterwards
 };
 
+// clang-format off
 constexpr WriteCase kWriteCases[] = {
     {"mode 0 plain", 0, 0x0F, 0x00, 0x00, 0x00, 0xFF, 0x3C, {0x3C, 0x3C, 0x3C, 0x3C}},
     {"mode 0 map mask 0101b", 0, 0x05, 0x00, 0x00, 0x00, 0xFF, 0x3C, {0x3C, 0x22, 0x3C, 0x44}},
@@ -58,6 +59,7 @@ constexpr WriteCase kWriteCases[] = {
      {0x00, 0xFF, 0xFA, 0x05}},
     {"mode 3 with OR", 3, 0x0F, 0x0F, 0x00, 0x10, 0xFF, 0x0F, {0xFF, 0x0F, 0xAF, 0x5F}},
 };
+// clang-format on
 
 class DataPathTest : public VgaTest {
  protected:
@@ -99,6 +101,33 @@ TEST_F(DataPathTest, WriteModes) {
   }
 }
 
+// Write mode 0's data follows each of rotate, set/reset and enable set/reset
+// whenever one changes, with Map Mask and Read Map Select writes in between.
+TEST_F(DataPathTest, WriteModeZeroFollowsEveryChangeOfItsRegisters) {
+  struct Step {
+    int gc_index;  // -1: none
+    uint8_t value;
+    std::array<uint8_t, 4> planes;  // after storing 81h
+  } steps[] = {
+      {-1, 0, {0x81, 0x81, 0x81, 0x81}},
+      {0x03, 0x01, {0xC0, 0xC0, 0xC0, 0xC0}},  // rotate right by 1
+      {0x01, 0x0F, {0x00, 0x00, 0x00, 0x00}},  // set/reset enabled with value 0
+      {0x00, 0x05, {0xFF, 0x00, 0xFF, 0x00}},
+      {0x00, 0x0A, {0x00, 0xFF, 0x00, 0xFF}},
+      {0x01, 0x03, {0x00, 0xFF, 0xC0, 0xC0}},  // planes 2-3 take the rotated byte again
+      {0x03, 0x00, {0x00, 0xFF, 0x81, 0x81}},
+      {0x01, 0x00, {0x81, 0x81, 0x81, 0x81}},
+  };
+  for (const Step& step : steps) {
+    if (step.gc_index >= 0) Gc(static_cast<uint8_t>(step.gc_index), step.value);
+    Seq(0x02, 0x01);
+    Gc(0x04, 0x02);
+    Seq(0x02, 0x0F);
+    WriteMem8(FarPtr{0xA000, 5}, 0x81);
+    EXPECT_EQ(Cell(5), step.planes) << "after GC " << step.gc_index << " := " << int{step.value};
+  }
+}
+
 TEST_F(DataPathTest, ReadModeZeroReturnsTheSelectedPlaneAndLoadsAllLatches) {
   LoadCell(7, kLatchSource);
   for (uint8_t plane = 0; plane < 4; ++plane) {
@@ -117,11 +146,13 @@ struct CompareCase {
 TEST_F(DataPathTest, ReadModeOneComparesColours) {
   // Pixel bit k has colour (P3 P2 P1 P0) from the four planes' bit k:
   // bits 7,5: 0101b; bits 6,4: 1001b; bits 3,1: 0110b; bits 2,0: 1010b.
+  // clang-format off
   const CompareCase cases[] = {
       {0x05, 0x0F, 0xA0}, {0x09, 0x0F, 0x50}, {0x06, 0x0F, 0x0A}, {0x0A, 0x0F, 0x05},
       {0x00, 0x0F, 0x00}, {0x0F, 0x0F, 0x00}, {0x05, 0x01, 0xF0}, {0x05, 0x05, 0xA0},
       {0x00, 0x00, 0xFF}, {0x06, 0x06, 0x0A}, {0x00, 0x08, 0xAA},
   };
+  // clang-format on
   LoadCell(3, kLatchSource);
   Gc(0x05, 0x08);
   for (const CompareCase& c : cases) {
@@ -168,6 +199,7 @@ struct FillCase {
 // A fill is a run of single stores; each configuration is checked against
 // the byte-at-a-time path on a second machine.
 TEST(VgaFill, BehavesAsSingleStores) {
+  // clang-format off
   const FillCase cases[] = {
       {"all planes", "vga", 0x0F, 0, 0, 0, 0xFF, 0, 0, 0xA0000, 64000},
       {"two planes", "vga", 0x03, 0, 0, 0, 0xFF, 0, 0, 0xA0100, 5000},
@@ -181,6 +213,7 @@ TEST(VgaFill, BehavesAsSingleStores) {
       {"past the 64 KB window", "vga", 0x0F, 0, 0, 0, 0xFF, 0, 1, 0xAFF00, 0x200},
       {"starting below the B800h window", "vga", 0x0F, 0, 0, 0, 0xFF, 0, 3, 0xB7F00, 0x200},
   };
+  // clang-format on
   for (const FillCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> results[2];

@@ -25,6 +25,7 @@ struct BitsCase {
 };
 
 TEST_F(VgaTest, RegistersKeepOnlyTheBitsTheyImplement) {
+  // clang-format off
   const BitsCase cases[] = {
       {"Map Mask", 'S', 0x02, 0x0F},          {"memory mode", 'S', 0x04, 0x0E},
       {"clocking", 'S', 0x01, 0x3D},          {"set/reset", 'G', 0x00, 0x0F},
@@ -34,6 +35,7 @@ TEST_F(VgaTest, RegistersKeepOnlyTheBitsTheyImplement) {
       {"mode control", 'C', 0x17, 0xEF},      {"offset", 'C', 0x13, 0xFF},
       {"retrace start reads back", 'C', 0x10, 0xFF},
   };
+  // clang-format on
   for (const BitsCase& c : cases) {
     SCOPED_TRACE(c.what);
     switch (c.group) {
@@ -181,9 +183,9 @@ TEST_F(VgaTest, AttributePortAlternatesIndexAndData) {
 }
 
 TEST_F(VgaTest, PaletteIsWritableOnlyWhileTheHostOwnsIt) {
-  Attr(0x01, 0xFF);  // palette source 0: the host loads the palette
+  Attr(0x01, 0xFF);                           // palette source 0: the host loads the palette
   EXPECT_EQ(vga().state().attr[0x01], 0x3F);  // six bits
-  Attr(0x21, 0x11);  // palette source 1: the display owns it
+  Attr(0x21, 0x11);                           // palette source 1: the display owns it
   EXPECT_EQ(vga().state().attr[0x01], 0x3F);
   Out(0x3C0, 0x21);
   EXPECT_EQ(In(0x3C1), 0x3F);
@@ -238,7 +240,7 @@ TEST_F(VgaTest, DacReadAndWriteAddressesAreSeparate) {
 TEST_F(VgaTest, DacIndexWriteRestartsTheTriple) {
   Out(0x3C8, 7);
   Out(0x3C9, 0x11);
-  Out(0x3C9, 0x12);  // two components, then a new address
+  Out(0x3C9, 0x12);                        // two components, then a new address
   EXPECT_EQ(vga().state().dac[21], 0x00);  // nothing stored before the third
   Out(0x3C8, 7);
   for (uint8_t v : {0x21, 0x22, 0x23}) Out(0x3C9, v);

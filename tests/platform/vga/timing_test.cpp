@@ -15,6 +15,7 @@ struct ModeTimingCase {
 };
 
 TEST_F(VgaTest, StandardModesGiveSeventyHertz) {
+  // clang-format off
   const ModeTimingCase cases[] = {
       // 100 x 8 dots at 25.175 MHz: 31777.56 ns a line, 449 lines: 14268123.14 ns.
       {"mode 13h", &kMode13,
@@ -23,6 +24,7 @@ TEST_F(VgaTest, StandardModesGiveSeventyHertz) {
       {"mode 03h", &kMode03,
        {kClock28Hz, 9, 100, 80, 449, 400, 412, 414, 31777, 14268060}},
   };
+  // clang-format on
   for (const ModeTimingCase& c : cases) {
     SCOPED_TRACE(c.what);
     SetMode(*c.mode);
@@ -35,6 +37,13 @@ TEST_F(VgaTest, StandardModesGiveSeventyHertz) {
                          static_cast<double>(t.lines_per_frame);
     EXPECT_NEAR(share, 2.0 / 449.0, 1e-9);
   }
+}
+
+TEST_F(VgaTest, TheBoardStartsInColourTextTiming) {
+  const VideoTiming at_power_on = vga().timing();
+  EXPECT_EQ(In(0x3CC) & 0x01, 0x01);  // colour I/O at 3Dxh
+  SetMode(kMode03);
+  EXPECT_EQ(at_power_on, vga().timing());
 }
 
 // Times of the next rising and falling edges of a status bit, polling 3DAh as
@@ -99,6 +108,7 @@ struct RetraceEndCase {
 };
 
 TEST(VgaTiming, RetraceEndIsAFourBitCompare) {
+  // clang-format off
   const RetraceEndCase cases[] = {
       {0x19C, 0x0E, 0x19E},  // the 400-line modes: two lines
       {0x1EA, 0x0C, 0x1EC},  // the 480-line modes
@@ -107,6 +117,7 @@ TEST(VgaTiming, RetraceEndIsAFourBitCompare) {
       {0x0FF, 0x00, 0x100},
       {0x3FA, 0x0F, 0x3FF},
   };
+  // clang-format on
   for (const RetraceEndCase& c : cases) {
     VgaState s;
     s.crtc[0x06] = 0xFF;
@@ -129,6 +140,7 @@ struct ClockCase {
 };
 
 TEST(VgaTiming, DotClockAndCharacterWidth) {
+  // clang-format off
   const ClockCase cases[] = {
       {"25 MHz, 8 dots", false, 0x63, 0x01, kClock25Hz, 8},
       {"28 MHz, 9 dots", false, 0x67, 0x00, kClock28Hz, 9},
@@ -138,6 +150,7 @@ TEST(VgaTiming, DotClockAndCharacterWidth) {
       {"clock 2 in the extended mode", true, 0x6B, 0x01, kClock36Hz, 8},
       {"clock 3 in the extended mode", true, 0x6F, 0x01, kClock40Hz, 8},
   };
+  // clang-format on
   for (const ClockCase& c : cases) {
     VgaState s;
     s.misc_output = c.misc;

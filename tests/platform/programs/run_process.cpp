@@ -1,0 +1,44 @@
+#include "run_process.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace platform::testing {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TempDir::TempDir(const std::string& name)
+    : path_(std::filesystem::temp_directory_path() /
+            ("unchained-" + name + "-" + std::to_string(getpid()))) {
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+ProcessResult RunProgramProcess(const std::string& program, const std::filesystem::path& dir,
+                                const std::map<std::string, std::string>& env) {
+  std::string command = "cd '" + dir.string() + "' && env UNCHAINED_FRONTEND=headless";
+  for (const auto& [name, value] : env) command += " " + name + "='" + value + "'";
+  command += " '" + std::string(UNCHAINED_BIN_DIR) + "/" + program + "' >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  ProcessResult result;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = ReadFile(dir / "out.txt");
+  result.err = ReadFile(dir / "err.txt");
+  return result;
+}
+
+}  // namespace platform::testing

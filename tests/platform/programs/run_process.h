@@ -1,0 +1,38 @@
+// Runs one of the built programs as a process, headless, for end-to-end tests.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace platform::testing {
+
+struct ProcessResult {
+  int exit_code = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs build/bin/<program> in `dir` with the given environment additions (and
+// UNCHAINED_FRONTEND=headless), collecting its output streams.
+ProcessResult RunProgramProcess(const std::string& program, const std::filesystem::path& dir,
+                                const std::map<std::string, std::string>& env);
+
+std::string ReadFile(const std::filesystem::path& path);
+
+// A fresh empty directory under the system's temporary directory, removed
+// again when the test is done with it.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& name);
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace platform::testing

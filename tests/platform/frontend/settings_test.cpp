@@ -74,6 +74,7 @@ TEST_F(SettingsTest, TheFrontEndDefaultsToAWindowWhenADisplayIsThere) {
     const std::optional<Settings> s = SettingsFromEnvironment(&error);
     ASSERT_TRUE(s.has_value()) << error;
     EXPECT_EQ(s->frontend, c.expected);
+    EXPECT_EQ(s->display, std::string(c.expected) == "window");
   }
   // An explicit choice wins over the display.
   setenv("DISPLAY", ":0", 1);
@@ -177,7 +178,7 @@ TEST_F(SettingsTest, EmptyValuesCountAsUnset) {
   EXPECT_EQ(s->idle_limit_ms, 60'000u);
 }
 
-TEST(EffectiveFrontEnd, AWindowFallsBackToHeadlessWithANote) {
+TEST(EffectiveFrontEnd, AWindowWithoutADisplayFallsBackToHeadlessWithANote) {
   Settings s;
   std::string note;
   s.frontend = "window";
@@ -186,6 +187,24 @@ TEST(EffectiveFrontEnd, AWindowFallsBackToHeadlessWithANote) {
   s.frontend = "headless";
   EXPECT_EQ(EffectiveFrontEnd(s, &note), "headless");
   EXPECT_TRUE(note.empty());
+}
+
+TEST_F(SettingsTest, AWindowOnADisplayThatDoesNotOpenFallsBackToHeadlessWithTheReason) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved_driver = driver ? driver : "";
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("DISPLAY", ":65000", 1);  // no X server there
+  Settings s;
+  s.frontend = "window";
+  s.display = true;
+  std::string note = "-";
+  EXPECT_EQ(EffectiveFrontEnd(s, &note), "headless");
+  EXPECT_NE(note.find("running headless"), std::string::npos) << note;
+  if (driver) {
+    setenv("SDL_VIDEODRIVER", saved_driver.c_str(), 1);
+  } else {
+    unsetenv("SDL_VIDEODRIVER");
+  }
 }
 
 }  // namespace

@@ -189,23 +189,5 @@ TEST(EffectiveFrontEnd, AWindowWithoutADisplayFallsBackToHeadlessWithANote) {
   EXPECT_TRUE(note.empty());
 }
 
-TEST_F(SettingsTest, AWindowOnADisplayThatDoesNotOpenFallsBackToHeadlessWithTheReason) {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  const std::string saved_driver = driver ? driver : "";
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  setenv("DISPLAY", ":65000", 1);  // no X server there
-  Settings s;
-  s.frontend = "window";
-  s.display = true;
-  std::string note = "-";
-  EXPECT_EQ(EffectiveFrontEnd(s, &note), "headless");
-  EXPECT_NE(note.find("running headless"), std::string::npos) << note;
-  if (driver) {
-    setenv("SDL_VIDEODRIVER", saved_driver.c_str(), 1);
-  } else {
-    unsetenv("SDL_VIDEODRIVER");
-  }
-}
-
 }  // namespace
 }  // namespace platform::frontend

@@ -29,11 +29,29 @@ std::filesystem::path FreshDirectory(const std::string& name) {
   return dir;
 }
 
-std::map<std::string, std::string> WindowEnvironment(const XSession& x) {
+// The system libraries under SDL (D-Bus, Mesa) keep some allocations to the
+// end, which the sanitizer build's leak check would blame on the program.
+constexpr const char* kAsanOptions = "detect_leaks=0";
+
+std::map<std::string, std::string> WindowEnvironment(const std::string& display) {
   return {{"UNCHAINED_FRONTEND", "window"},
-          {"DISPLAY", x.display()},
+          {"DISPLAY", display},
           {"WAYLAND_DISPLAY", ""},
-          {"SDL_VIDEODRIVER", "x11"}};
+          {"SDL_VIDEODRIVER", "x11"},
+          {"ASAN_OPTIONS", kAsanOptions}};
+}
+
+TEST(WindowFallback, AWindowThatCannotOpenLeavesTheProgramHeadlessAndSaysWhy) {
+  const auto dir = FreshDirectory("fallback");
+  std::ofstream(dir / "s.script") << "wait-key\nkey x\nwait-key\nkey Escape\n";
+  auto env = WindowEnvironment(":65000");  // no X server there
+  env["UNCHAINED_SCRIPT"] = "s.script";
+  env["UNCHAINED_MOUSE"] = "none";
+  Process run("keyecho", dir, env);
+  EXPECT_EQ(run.WaitForExit(kPatience), 3) << run.err();
+  EXPECT_EQ(run.out(), "keyecho ready, mouse absent\nkey 120\nbye\n");
+  EXPECT_NE(run.err().find("no window"), std::string::npos) << run.err();
+  EXPECT_NE(run.err().find("running headless"), std::string::npos) << run.err();
 }
 
 class WindowTest : public ::testing::Test {
@@ -51,7 +69,7 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<Process> Start(const std::string& program, const std::filesystem::path& dir,
                                  std::map<std::string, std::string> env,
                                  const std::string& first_line) {
-    for (const auto& [name, value] : WindowEnvironment(*x_)) env.emplace(name, value);
+    for (const auto& [name, value] : WindowEnvironment(x_->display())) env.emplace(name, value);
     auto process = std::make_unique<Process>(program, dir, env);
     const auto window = FindWindow(*x_, program, kPatience);
     EXPECT_TRUE(window.has_value()) << "no window named " << program << "; " << process->err();

@@ -33,6 +33,8 @@ constexpr Nanoseconds kMaxLagNs = 100'000'000;
 // emulated retraces (70 Hz) do not fall on the host's vertical blanks.
 constexpr Nanoseconds kPresentSlackNs = 2'000'000;
 constexpr int kDefaultRefreshHz = 60;
+// The longest sleep between two looks at the host's events while pacing.
+constexpr Nanoseconds kNapMs = 2;
 // The window starts as the largest whole multiple of 320x240 that fits in this
 // share of the desktop.
 constexpr int kDesktopSharePercent = 85;
@@ -70,17 +72,6 @@ bool IsSoftwareGl(SDL_Renderer* renderer) {
   const std::string_view text(reinterpret_cast<const char*>(name));
   return text.find("llvmpipe") != text.npos || text.find("softpipe") != text.npos ||
          text.find("Software Rasterizer") != text.npos;
-}
-
-// Asks a hidden window's renderer, so that the program's window is made once.
-bool SoftwareGlOnly() {
-  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
-  if (!probe) return false;
-  SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, 0);
-  const bool software = renderer && IsSoftwareGl(renderer);
-  if (renderer) SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(probe);
-  return software;
 }
 
 Nanoseconds Since(Clock::time_point t) {
@@ -174,8 +165,10 @@ void WindowFrontEnd::Impl::Destroy() {
 }
 
 bool WindowFrontEnd::Impl::Create(int scale, std::string* error) {
+  // Made hidden and shown once its renderer is settled: a window made and
+  // destroyed again leaves X requests behind that fail on the dead window.
   window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             320 * scale, 240 * scale, SDL_WINDOW_RESIZABLE);
+                             320 * scale, 240 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window_) {
     if (error) *error = SDL_GetError();
     return false;
@@ -183,10 +176,16 @@ bool WindowFrontEnd::Impl::Create(int scale, std::string* error) {
   SDL_SetWindowMinimumSize(window_, 320, 240);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ && !std::getenv("SDL_RENDER_DRIVER") && IsSoftwareGl(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer_) {
     if (error) *error = SDL_GetError();
     return false;
   }
+  SDL_ShowWindow(window_);
   return true;
 }
 
@@ -197,10 +196,6 @@ bool WindowFrontEnd::Impl::Open(std::string* error) {
   SDL_GetDisplayUsableBounds(0, &desktop);
   const int scale = std::max(1, std::min(desktop.w * kDesktopSharePercent / 100 / 320,
                                          desktop.h * kDesktopSharePercent / 100 / 240));
-  if (!std::getenv("SDL_RENDER_DRIVER") && SoftwareGlOnly()) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
   if (!Create(scale, error)) return false;
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
@@ -251,15 +246,15 @@ void WindowFrontEnd::Impl::Pace(Nanoseconds target, bool wake_on_input) {
   }
   while (virtual_elapsed > wall) {
     // Less than a millisecond ahead is left to the next pace.
-    const auto ms = static_cast<int>((virtual_elapsed - wall) / 1'000'000);
-    if (ms <= 0) return;
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, ms) != 0) {
-      bool input = Handle(event);
-      input = PumpEvents() || input;
-      EndIfClosed();
-      if (input && wake_on_input) return;
-    }
+    const Nanoseconds ahead_ms = (virtual_elapsed - wall) / 1'000'000;
+    if (ahead_ms <= 0) return;
+    // Short naps with the events looked at in between, not SDL_WaitEventTimeout:
+    // its wake-up message goes out on a second X connection and may reach the
+    // server after the window is gone, which Xlib punishes with exit(1).
+    SDL_Delay(static_cast<Uint32>(std::min(ahead_ms, kNapMs)));
+    const bool input = PumpEvents();
+    EndIfClosed();
+    if (input && wake_on_input) return;
     wall = Since(wall_start_);
   }
 }

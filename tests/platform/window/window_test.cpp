@@ -155,21 +155,7 @@ int BlockDifference(const Picture& window, const Picture& capture) {
 }
 
 TEST_F(WindowTest, TheWindowShowsTheFrameTheHeadlessCaptureShowsScaledTo4By3) {
-  const auto dir = FreshDirectory("picture");
-  auto keyecho = Start("keyecho", dir, {{"UNCHAINED_MOUSE", "none"}}, "mouse absent\n");
-  ASSERT_FALSE(window_.empty());
-  Xdotool("windowfocus --sync " + window_);
-  Xdotool("key --delay 40 a b Return");
-  ASSERT_TRUE(keyecho->WaitForOutput("key 13\n", kPatience)) << keyecho->out();
-  std::this_thread::sleep_for(milliseconds(300));  // a few frames for the last line
-  std::string why;
-  const std::optional<Picture> shot = Screenshot(*x_, window_, &why);
-  ASSERT_TRUE(shot.has_value()) << why;
-  EXPECT_EQ(shot->width * 3, shot->height * 4) << "the window opens at 4:3";
-  Xdotool("key Escape");
-  EXPECT_EQ(keyecho->WaitForExit(kPatience), 3) << keyecho->err();
-
-  // The same screen headless, at several frames: the cursor blinks (8 frames
+  // The screen headless first, at several frames: the cursor blinks (8 frames
   // on, 8 off) and the window may show either phase.
   const auto headless = FreshDirectory("picture-headless");
   std::string script = "wait-key\ncapture before.png\nkey a\nkey b\nkey Enter\nwait-key\n";
@@ -184,19 +170,39 @@ TEST_F(WindowTest, TheWindowShowsTheFrameTheHeadlessCaptureShowsScaledTo4By3) {
                {"UNCHAINED_SCRIPT", "s.script"},
                {"UNCHAINED_MOUSE", "none"}});
   ASSERT_EQ(run.WaitForExit(kPatience), 3) << run.err();
-
-  int best = 256;
+  std::vector<Picture> phases;
   for (int i = 0; i < kPhases; ++i) {
     const auto capture = ReadPng(headless / ("phase" + std::to_string(i) + ".png"));
     ASSERT_TRUE(capture.has_value()) << "phase " << i;
-    best = std::min(best, BlockDifference(*shot, *capture));
+    phases.push_back(*capture);
   }
-  // Nearest scaling may take a block edge from its neighbour: a few levels.
-  EXPECT_LE(best, 16) << "the window differs from every headless capture";
-  // The comparison sees what matters: the screen before the keys differs.
   const auto before = ReadPng(headless / "before.png");
   ASSERT_TRUE(before.has_value());
+
+  const auto dir = FreshDirectory("picture");
+  auto keyecho = Start("keyecho", dir, {{"UNCHAINED_MOUSE", "none"}}, "mouse absent\n");
+  ASSERT_FALSE(window_.empty());
+  Xdotool("windowfocus --sync " + window_);
+  Xdotool("key --delay 40 a b Return");
+  ASSERT_TRUE(keyecho->WaitForOutput("key 13\n", kPatience)) << keyecho->out();
+  // Nearest scaling may take a block edge from its neighbour: a few levels.
+  constexpr int kTolerance = 16;
+  // The last line reaches the window at its next present; a loaded host may take a while.
+  int best = 256;
+  std::optional<Picture> shot;
+  for (int attempt = 0; attempt < 30 && best > kTolerance; ++attempt) {
+    std::this_thread::sleep_for(milliseconds(100));
+    std::string why;
+    shot = Screenshot(*x_, window_, &why);
+    ASSERT_TRUE(shot.has_value()) << why;
+    for (const Picture& phase : phases) best = std::min(best, BlockDifference(*shot, phase));
+  }
+  EXPECT_EQ(shot->width * 3, shot->height * 4) << "the window opens at 4:3";
+  EXPECT_LE(best, kTolerance) << "the window differs from every headless capture";
+  // The comparison sees what matters: the screen before the keys differs.
   EXPECT_GT(BlockDifference(*shot, *before), 40);
+  Xdotool("key Escape");
+  EXPECT_EQ(keyecho->WaitForExit(kPatience), 3) << keyecho->err();
 }
 
 TEST_F(WindowTest, ClosingTheWindowRunsTheExitChainAndEndsWith255) {

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 #include "platform/bios/keyboard.h"
@@ -61,7 +61,8 @@ uint64_t BlinkPhase(uint64_t frame_number) { return frame_number / 8; }
 // renderer, for the same picture.
 bool IsSoftwareGl(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") != 0) {
+  if (SDL_GetRendererInfo(renderer, &info) != 0 ||
+      std::string_view(info.name).find("opengl") != 0) {
     return false;
   }
   using GetString = const unsigned char* (*)(unsigned);
@@ -123,12 +124,12 @@ struct WindowFrontEnd::Impl {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0, texture_height_ = 0;
-  vga::Frame frame_;               // what the window shows now
-  vga::VgaState rendered_;         // the adapter state it was rendered from
+  vga::Frame frame_;        // what the window shows now
+  vga::VgaState rendered_;  // the adapter state it was rendered from
   uint64_t rendered_phase_ = 0;
   bool rendered_once_ = false;
-  bool redraw_ = true;             // the window needs drawing even if the frame is the same
-  std::string mode_;               // DescribeMode of the frame on display
+  bool redraw_ = true;  // the window needs drawing even if the frame is the same
+  std::string mode_;    // DescribeMode of the frame on display
   std::string title_;
 
   Clock::time_point wall_start_;
@@ -139,7 +140,7 @@ struct WindowFrontEnd::Impl {
   bool focused_ = false;
   bool captured_ = false;
   bool released_by_user_ = false;
-  double motion_x_ = 0, motion_y_ = 0;  // mickeys not yet sent
+  double motion_x_ = 0, motion_y_ = 0;          // mickeys not yet sent
   std::array<bool, SDL_NUM_SCANCODES> kept_{};  // keys whose press the window kept
 
   bool closing_ = false;

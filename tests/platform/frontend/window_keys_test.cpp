@@ -71,7 +71,8 @@ TEST(WindowKeys, HostKeysGiveTheMakeCodesOfTheUsKeyboard) {
 TEST(WindowKeys, KeysThePcKeyboardHasNotGiveNothing) {
   for (const SDL_Scancode sdl : {SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_F13, SDL_SCANCODE_MUTE,
                                  SDL_SCANCODE_PAUSE, SDL_SCANCODE_APPLICATION}) {
-    EXPECT_FALSE(PcKeyFromSdlScancode(sdl).has_value()) << "SDL scan code " << static_cast<int>(sdl);
+    EXPECT_FALSE(PcKeyFromSdlScancode(sdl).has_value())
+        << "SDL scan code " << static_cast<int>(sdl);
   }
   EXPECT_FALSE(PcKeyFromSdlScancode(-1).has_value());
   EXPECT_FALSE(PcKeyFromSdlScancode(SDL_NUM_SCANCODES).has_value());

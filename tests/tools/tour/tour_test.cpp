@@ -62,6 +62,8 @@ bool IsPng(const fs::path& path) { return ReadFile(path).rfind("\x89PNG\r\n\x1a\
 TEST(Tour, TheContactSheetHasAFrameForEveryCaptureOfEveryTourScript) {
   const fs::path source = UNCHAINED_SOURCE_DIR;
   const fs::path out = FreshDirectory("all");
+  // The demos run where their data files are, as the launcher runs them.
+  fs::copy(fs::path(UNCHAINED_BIN_DIR) / ".." / "data", out / "data", fs::copy_options::recursive);
   ASSERT_EQ(RunTour(source, out), 0) << ReadFile(out / "tour.log");
   const std::string sheet = ReadFile(out / "index.html");
   int demos = 0;

@@ -34,7 +34,7 @@ constexpr Nanoseconds kMaxLagNs = 100'000'000;
 constexpr Nanoseconds kPresentSlackNs = 2'000'000;
 constexpr int kDefaultRefreshHz = 60;
 // The longest sleep between two looks at the host's events while pacing.
-constexpr Nanoseconds kNapMs = 2;
+constexpr Nanoseconds kNapMs = 5;
 // The window starts as the largest whole multiple of 320x240 that fits in this
 // share of the desktop.
 constexpr int kDesktopSharePercent = 85;

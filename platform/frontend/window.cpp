@@ -166,8 +166,8 @@ void WindowFrontEnd::Impl::Destroy() {
 }
 
 bool WindowFrontEnd::Impl::Create(int scale, std::string* error) {
-  // Made hidden and shown once its renderer is settled: a window made and
-  // destroyed again leaves X requests behind that fail on the dead window.
+  // Made hidden and shown once its renderer is settled, so that the window the
+  // user (and a test's xdotool) sees is made only once.
   window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              320 * scale, 240 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window_) {

@@ -336,7 +336,8 @@ void DecodeChunk(FliFile& F, uint16_t type, ChunkSource& src, uint8_t* Pal, uint
 }
 
 // Whole-frame mode: the body lies in FrameBuffer; chunk offsets are 16-bit.
-// Header bytes past the body read as zeros (an unknown chunk type 0).
+// Header bytes past the body read as zeros (an unknown chunk type 0); a chunk
+// whose size is below 6 or that runs past the body ends the frame with FliError.
 void PlayChunksFromMemory(FliFile& F, const BlockHeader& h, FarPtr buffer, uint8_t* Pal,
                           uint16_t row_bytes) {
   const uint32_t body = h.size - kBlockHeaderSize;
@@ -347,17 +348,32 @@ void PlayChunksFromMemory(FliFile& F, const BlockHeader& h, FarPtr buffer, uint8
       header[i] = pos + i < body ? ReadMem8(buffer + pos + i) : 0;
     }
     const uint32_t size = Le32(header);
-    const uint32_t data = uint32_t{pos} + kChunkHeaderSize;
-    const uint32_t end =
-        size < kChunkHeaderSize ? data : std::min<uint64_t>(uint64_t{pos} + size, body);
-    ChunkSource src{false, &F.Stream, buffer, data, end, 0};
+    // A size below the header's would decode the same bytes again and again.
+    if (size < kChunkHeaderSize) {
+      F.Flags |= FliError;
+      return;
+    }
+    const uint64_t end = uint64_t{pos} + size;
+    ChunkSource src{false,
+                    &F.Stream,
+                    buffer,
+                    uint32_t{pos} + kChunkHeaderSize,
+                    static_cast<uint32_t>(std::min<uint64_t>(end, body)),
+                    0};
     DecodeChunk(F, Le16(header + 4), src, Pal, row_bytes);
-    pos = static_cast<uint16_t>(pos + size);
+    // A chunk that runs past the body is the last: the 16-bit offset would
+    // wrap round to chunks already decoded.
+    if (end > body) {
+      F.Flags |= FliError;
+      return;
+    }
+    pos = static_cast<uint16_t>(end);
   }
 }
 
 // Stream mode (frames of 64 KB or more): chunk by chunk; a chunk below 64 KB
-// is read into FrameBuffer, a larger one decoded from the stream.
+// is read into FrameBuffer, a larger one decoded from the stream; a size
+// below 6 ends the frame with FliError.
 void PlayChunksFromStream(FliFile& F, const BlockHeader& h, FarPtr buffer, uint8_t* Pal,
                           uint16_t row_bytes) {
   Stream& stream = F.Stream;
@@ -365,8 +381,12 @@ void PlayChunksFromStream(FliFile& F, const BlockHeader& h, FarPtr buffer, uint8
     const uint32_t start = stream.Position();
     uint8_t header[kChunkHeaderSize];
     stream.Read(header, kChunkHeaderSize);
-    const uint32_t size = std::max(Le32(header), kChunkHeaderSize);
+    const uint32_t size = Le32(header);
     const uint16_t type = Le16(header + 4);
+    if (size < kChunkHeaderSize) {
+      F.Flags |= FliError;
+      return;
+    }
     if (size < kWholeReadLimit) {
       const auto n = static_cast<uint16_t>(size - kChunkHeaderSize);
       stream.Read(buffer, n);

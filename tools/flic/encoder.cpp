@@ -332,9 +332,11 @@ Encoded Encode(const std::vector<Frame>& frames, const Options& o) {
       report.chunk_types.push_back(colour_type);
     }
     const Choice picture = ChoosePicture(frame, prev_pixels, o);
+    // A copy chunk is always 64000 bytes: decoders take a longer one for a bad file.
+    const bool pad_picture = o.big_chunks && picture.type != kCopy;
     if (picture.type != 0) {
       const std::vector<uint8_t> c =
-          Chunk(picture.type, picture.data, o.big_chunks ? kStreamSize : 0);
+          Chunk(picture.type, picture.data, pad_picture ? kStreamSize : 0);
       body.insert(body.end(), c.begin(), c.end());
       report.chunk_types.push_back(picture.type);
     }

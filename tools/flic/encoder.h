@@ -40,8 +40,8 @@ struct Options {
   uint16_t height = 200;
   uint32_t speed = 70;  // FLC: milliseconds; FLI: 1/70 s
   // For tests of a player's stream mode: every frame at least 64 KB (a
-  // padding chunk), or every picture chunk at least 64 KB (padded at its end;
-  // the byte delta is then not chosen).
+  // padding chunk), or every picture chunk but the copy at least 64 KB (padded
+  // at its end; the byte delta is then not chosen).
   bool big_frames = false;
   bool big_chunks = false;
 };

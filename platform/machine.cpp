@@ -115,6 +115,14 @@ FarPtr Machine::RegisterHandler(std::string name, Handler handler) {
   return at;
 }
 
+FarPtr Machine::AddressOf(void (*function)(Registers&), const char* name) {
+  const auto known = function_addresses_.find(function);
+  if (known != function_addresses_.end()) return known->second;
+  const FarPtr at = RegisterHandler(name, function);
+  function_addresses_.emplace(function, at);
+  return at;
+}
+
 bool Machine::IsHandler(FarPtr target) const {
   const uint32_t linear = target.linear();
   const uint32_t first = FarPtr{kHandlerSegment, kHandlerFirstOffset}.linear();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,6 +69,9 @@ class Machine {
   // Gives a handler a far address; `name` appears in fault messages.
   FarPtr RegisterHandler(std::string name, Handler handler);
   bool IsHandler(FarPtr target) const;
+  // The far address of a plain function handler, given once per machine: a
+  // program may install the same routine many times without using up slots.
+  FarPtr AddressOf(void (*function)(Registers&), const char* name);
   // INT n: flags pushed, IF cleared, the vector's handler run, flags restored
   // except for those the handler returns (carry, zero...).
   void Interrupt(uint8_t vector, Registers& regs);
@@ -99,6 +103,7 @@ class Machine {
   };
   std::deque<NamedHandler> handlers_;  // deque: entries stay put as more register
   FarPtr default_handler_;
+  std::map<void (*)(Registers&), FarPtr> function_addresses_;
   std::function<void(Nanoseconds)> idle_hook_;
   uint64_t interrupts_taken_ = 0;
   int depth_ = 0;  // nesting of handlers, to catch runaway recursion

@@ -20,6 +20,9 @@ class PortBus {
   // Routes ports first..last (inclusive) to the device.
   void Map(uint16_t first, uint16_t last, const PortDevice& device);
   void Unmap(uint16_t first, uint16_t last);
+  // The device a port is routed to now (an empty one when nothing claims it),
+  // so that a test can put a recorder in front of it.
+  const PortDevice& DeviceAt(uint16_t port) const { return devices_[route_[port]]; }
 
   uint8_t Read(uint16_t port) const;
   void Write(uint16_t port, uint8_t value) const;

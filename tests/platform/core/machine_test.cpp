@@ -66,6 +66,24 @@ TEST(Machine, VectorsHoldFarAddressesOfHandlers) {
   EXPECT_TRUE(r.carry());
 }
 
+void CountingHandler(Registers& r) { ++r.cx; }
+
+TEST(Machine, AFunctionKeepsOneFarAddressPerMachine) {
+  FarPtr first;
+  {
+    Machine m;
+    first = m.AddressOf(CountingHandler, "counting");
+    for (int i = 0; i < 5000; ++i) EXPECT_EQ(m.AddressOf(CountingHandler, "counting"), first);
+    Registers r;
+    m.CallFar(first, r);
+    EXPECT_EQ(r.cx, 1);
+  }
+  Machine fresh;  // a new machine gives the function an address of its own
+  Registers r;
+  fresh.CallFar(fresh.AddressOf(CountingHandler, "counting"), r);
+  EXPECT_EQ(r.cx, 1);
+}
+
 TEST(Machine, UnclaimedVectorsReturnRegistersUnchanged) {
   Machine m;
   Registers r;

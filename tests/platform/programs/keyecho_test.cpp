@@ -15,7 +15,7 @@ void WriteScript(const std::filesystem::path& path, const std::string& text) {
 }
 
 TEST(Keyecho, KeysAndMouseReachTheProgramAndItsTextReachesScreenAndStdout) {
-  const auto dir = FreshDirectory("keyecho");
+  const TempDir dir("keyecho");
   WriteScript(dir / "s.script",
               "wait-key\n"
               "key a\n"
@@ -30,7 +30,7 @@ TEST(Keyecho, KeysAndMouseReachTheProgramAndItsTextReachesScreenAndStdout) {
               "wait-key\n"
               "capture-text screen.txt\n"
               "key Escape\n");
-  const ProcessResult r = RunProgramProcess("keyecho", dir, {{"UNCHAINED_SCRIPT", "s.script"}});
+  const ProcessResult r = RunProgramProcess("keyecho", dir.path(), {{"UNCHAINED_SCRIPT", "s.script"}});
   EXPECT_EQ(r.exit_code, 3) << r.err;
   const std::string lines =
       "keyecho ready, mouse present\n"
@@ -46,33 +46,33 @@ TEST(Keyecho, KeysAndMouseReachTheProgramAndItsTextReachesScreenAndStdout) {
 }
 
 TEST(Keyecho, WithoutAMouseDriverTheResetFails) {
-  const auto dir = FreshDirectory("keyecho-nomouse");
+  const TempDir dir("keyecho-nomouse");
   WriteScript(dir / "s.script", "wait-key\nkey b\nwait-key\nkey Escape\n");
   const ProcessResult r = RunProgramProcess(
-      "keyecho", dir, {{"UNCHAINED_SCRIPT", "s.script"}, {"UNCHAINED_MOUSE", "none"}});
+      "keyecho", dir.path(), {{"UNCHAINED_SCRIPT", "s.script"}, {"UNCHAINED_MOUSE", "none"}});
   EXPECT_EQ(r.exit_code, 3) << r.err;
   EXPECT_EQ(r.out, "keyecho ready, mouse absent\nkey 98\nbye\n");
 }
 
 TEST(Keyecho, AWaitTheScriptNeverAnswersEndsWith125AndSaysSo) {
-  const auto dir = FreshDirectory("keyecho-exhausted");
+  const TempDir dir("keyecho-exhausted");
   WriteScript(dir / "s.script", "wait-key\nkey x\n");
-  const ProcessResult r = RunProgramProcess("keyecho", dir, {{"UNCHAINED_SCRIPT", "s.script"}});
+  const ProcessResult r = RunProgramProcess("keyecho", dir.path(), {{"UNCHAINED_SCRIPT", "s.script"}});
   EXPECT_EQ(r.exit_code, 125);
   EXPECT_NE(r.err.find("waits for a key"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "keyecho ready, mouse present\nkey 120 mouse 320 100 0\n");
 }
 
 TEST(Keyecho, NoScriptAtAllIsAnExhaustedScript) {
-  const auto dir = FreshDirectory("keyecho-noscript");
-  const ProcessResult r = RunProgramProcess("keyecho", dir, {});
+  const TempDir dir("keyecho-noscript");
+  const ProcessResult r = RunProgramProcess("keyecho", dir.path(), {});
   EXPECT_EQ(r.exit_code, 125);
 }
 
 TEST(Keyecho, ABadScriptIsRefusedBeforeTheProgramStarts) {
-  const auto dir = FreshDirectory("keyecho-bad");
+  const TempDir dir("keyecho-bad");
   WriteScript(dir / "bad.script", "wait-key\nkey NoSuchKey\nsleep soon\n");
-  const ProcessResult r = RunProgramProcess("keyecho", dir, {{"UNCHAINED_SCRIPT", "bad.script"}});
+  const ProcessResult r = RunProgramProcess("keyecho", dir.path(), {{"UNCHAINED_SCRIPT", "bad.script"}});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_EQ(r.out, "") << "the program never ran";
   EXPECT_NE(r.err.find("bad.script:2:"), std::string::npos) << r.err;
@@ -80,8 +80,8 @@ TEST(Keyecho, ABadScriptIsRefusedBeforeTheProgramStarts) {
 }
 
 TEST(Keyecho, AnUnknownAdapterIsRefusedWithTheListOfNames) {
-  const auto dir = FreshDirectory("keyecho-adapter");
-  const ProcessResult r = RunProgramProcess("keyecho", dir, {{"UNCHAINED_ADAPTER", "cga"}});
+  const TempDir dir("keyecho-adapter");
+  const ProcessResult r = RunProgramProcess("keyecho", dir.path(), {{"UNCHAINED_ADAPTER", "cga"}});
   EXPECT_EQ(r.exit_code, 2);
   for (const char* name : {"svga", "svga256", "svga-bios", "svga-0070", "svga-6f05",
                            "svga-late", "vga", "vga-code9", "ega"}) {

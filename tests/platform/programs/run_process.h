@@ -20,7 +20,19 @@ ProcessResult RunProgramProcess(const std::string& program, const std::filesyste
 
 std::string ReadFile(const std::filesystem::path& path);
 
-// A fresh empty directory under the test temporary directory.
-std::filesystem::path FreshDirectory(const std::string& name);
+// A fresh empty directory under the system's temporary directory, removed
+// again when the test is done with it.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& name);
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 }  // namespace platform::testing

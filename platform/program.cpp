@@ -14,6 +14,7 @@
 #include "platform/frontend/script.h"
 #include "platform/frontend/settings.h"
 #include "platform/frontend/text_screen.h"
+#include "platform/frontend/window.h"
 #include "platform/program_exit.h"
 #include "platform/runtime/exit_chain.h"
 #include "platform/vga/scanout.h"
@@ -23,7 +24,8 @@ namespace {
 
 constexpr int kExitBadSettings = 2;
 
-std::optional<PcConfig> ConfigFrom(const frontend::Settings& settings, std::string* error) {
+std::optional<PcConfig> ConfigFrom(const frontend::Settings& settings, bool window,
+                                   std::string* error) {
   PcConfig config;
   auto profile = vga::FindAdapterProfile(settings.adapter);
   if (!profile) {
@@ -33,8 +35,7 @@ std::optional<PcConfig> ConfigFrom(const frontend::Settings& settings, std::stri
   config.adapter = *profile;
   config.mouse = settings.mouse;
   try {
-    config.boot = TimeOfDayFromEnvironment(frontend::EffectiveFrontEnd(settings, nullptr) !=
-                                           "window");
+    config.boot = TimeOfDayFromEnvironment(!window);
   } catch (const std::invalid_argument& e) {
     *error = e.what();
     return std::nullopt;
@@ -118,7 +119,10 @@ int RunProgram(const Program& program) {
     std::cerr << program.name << ": " << error << "\n";
     return kExitBadSettings;
   }
-  auto config = ConfigFrom(*settings, &error);
+  std::string note;
+  const bool window = frontend::EffectiveFrontEnd(*settings, &note) == "window";
+  if (!note.empty()) std::cerr << note << "\n";
+  auto config = ConfigFrom(*settings, window, &error);
   if (!config) {
     std::cerr << program.name << ": " << error << "\n";
     return kExitBadSettings;
@@ -128,6 +132,11 @@ int RunProgram(const Program& program) {
   if (!script) return frontend::kExitBadScript;
 
   Pc pc(*config);
+  if (window) {
+    frontend::WindowFrontEnd front_end(pc, program.name, *settings);
+    if (front_end.Open(&error)) return RunOnPc(pc, program);
+    std::cerr << "unchained: no window: " << error << "; running headless\n";
+  }
   frontend::HeadlessFrontEnd headless(pc.machine(), std::move(*script), DevicesOf(pc),
                                       settings->capture_dir, settings->idle_limit_ms);
   pc.keyboard().set_wait_listener([&headless](bios::KeyWait wait) {

@@ -1,6 +1,7 @@
 #include "toolkit/colorio.h"
 
 #include "platform/cpu.h"
+#include "toolkit/vga_ports.h"
 
 using platform::In;
 using platform::Intr;
@@ -13,5 +14,5 @@ void InitColorIo() {
   Intr(0x10, r);
   if (r.al() != 0x1A) return;  // not a VGA or MCGA BIOS
   // Miscellaneous Output bit 0: I/O address select, colour addresses.
-  Out(0x3C2, static_cast<uint8_t>(In(0x3CC) | 0x01));
+  Out(vga_port::kMiscWrite, static_cast<uint8_t>(In(vga_port::kMiscRead) | 0x01));
 }

@@ -24,13 +24,16 @@ FarPtr FontPointer{0, 0};
 namespace {
 
 constexpr uint16_t kFullQueue = 16383;  // 65532 bytes: one segment
-constexpr int kSpanBufferSize = 640;
+// One byte per pixel of a neighbour row: the widest page SetModeSize admits.
+constexpr int kSpanBufferSize = 720;
 
 uint16_t BytesPerLine() { return ScreenState.LineWidth / 4; }
 
 FarPtr At(uint16_t offset) { return FarPtr{ScreenState.ActiveSegment, offset}; }
 
-void SelectMapMask(uint8_t mask) { OutW(kSequencer, static_cast<uint16_t>(kSeqMapMask | (mask << 8))); }
+void SelectMapMask(uint8_t mask) {
+  OutW(kSequencer, static_cast<uint16_t>(kSeqMapMask | (mask << 8)));
+}
 
 void SwapWords(uint16_t& a, uint16_t& b) { std::swap(a, b); }
 

@@ -1,11 +1,10 @@
 #include "platform/frontend/settings.h"
 
-#include "platform/time_of_day.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/frontend/window.h"
 #include "platform/time_of_day.h"
 #include "platform/vga/profile.h"
 
@@ -50,14 +49,14 @@ std::optional<Settings> SettingsFromLookup(const EnvironmentLookup& lookup, std:
     return v;
   };
 
+  s.display = IsSet(lookup, "DISPLAY") || IsSet(lookup, "WAYLAND_DISPLAY");
   if (const auto v = get("UNCHAINED_FRONTEND")) {
     if (*v != "window" && *v != "headless") {
       return fail("UNCHAINED_FRONTEND", *v, "not a front end (window, headless)");
     }
     s.frontend = *v;
   } else {
-    const bool display = IsSet(lookup, "DISPLAY") || IsSet(lookup, "WAYLAND_DISPLAY");
-    s.frontend = display ? "window" : "headless";
+    s.frontend = s.display ? "window" : "headless";
   }
 
   if (const auto v = get("UNCHAINED_ADAPTER")) {
@@ -131,7 +130,12 @@ std::optional<Settings> SettingsFromEnvironment(std::string* error) {
 
 std::string EffectiveFrontEnd(const Settings& settings, std::string* note) {
   if (settings.frontend == "window") {
-    if (note) *note = "unchained: this build has no window yet; running headless";
+    std::string why = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    if (settings.display && WindowAvailable(&why)) {
+      if (note) note->clear();
+      return "window";
+    }
+    if (note) *note = "unchained: no window: " + why + "; running headless";
     return "headless";
   }
   if (note) note->clear();

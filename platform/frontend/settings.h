@@ -9,7 +9,7 @@
 //   UNCHAINED_TIME               virtual date and time at start, "YYYY-MM-DD HH:MM:SS"
 //                                or "HH:MM:SS"
 //   UNCHAINED_HEAP_KB            heap size in KB, 1-640 (default 0: all free memory)
-//   UNCHAINED_MICKEYS_PER_PIXEL  host mouse scaling in the window, a number > 0
+//   UNCHAINED_MICKEYS_PER_PIXEL  host mouse scaling in the window, a number > 0 (default 1)
 //   UNCHAINED_IDLE_LIMIT_MS      headless: virtual ms of key polling with no input
 //                                left before the run ends
 //
@@ -33,6 +33,7 @@ inline constexpr uint32_t kMaxHeapKb = 640;
 
 struct Settings {
   std::string frontend;  // "window" or "headless"
+  bool display = false;  // DISPLAY or WAYLAND_DISPLAY is set
   std::string adapter = "svga";
   bool mouse = true;
   std::string script_path;  // empty: no script
@@ -52,8 +53,8 @@ std::optional<Settings> SettingsFromLookup(const EnvironmentLookup& lookup, std:
 // Settings from the process environment.
 std::optional<Settings> SettingsFromEnvironment(std::string* error);
 
-// The front end that actually runs. This build has no window yet, so "window"
-// falls back to headless and `note` (when given) says so.
+// The front end that actually runs: "window" only when there is a display and
+// SDL's video starts on it; otherwise headless, and `note` (when given) says why.
 std::string EffectiveFrontEnd(const Settings& settings, std::string* note);
 
 }  // namespace platform::frontend

@@ -101,6 +101,33 @@ TEST_F(DataPathTest, WriteModes) {
   }
 }
 
+// Write mode 0's data follows each of rotate, set/reset and enable set/reset
+// whenever one changes, with Map Mask and Read Map Select writes in between.
+TEST_F(DataPathTest, WriteModeZeroFollowsEveryChangeOfItsRegisters) {
+  struct Step {
+    int gc_index;  // -1: none
+    uint8_t value;
+    std::array<uint8_t, 4> planes;  // after storing 81h
+  } steps[] = {
+      {-1, 0, {0x81, 0x81, 0x81, 0x81}},
+      {0x03, 0x01, {0xC0, 0xC0, 0xC0, 0xC0}},  // rotate right by 1
+      {0x01, 0x0F, {0x00, 0x00, 0x00, 0x00}},  // set/reset enabled with value 0
+      {0x00, 0x05, {0xFF, 0x00, 0xFF, 0x00}},
+      {0x00, 0x0A, {0x00, 0xFF, 0x00, 0xFF}},
+      {0x01, 0x03, {0x00, 0xFF, 0xC0, 0xC0}},  // planes 2-3 take the rotated byte again
+      {0x03, 0x00, {0x00, 0xFF, 0x81, 0x81}},
+      {0x01, 0x00, {0x81, 0x81, 0x81, 0x81}},
+  };
+  for (const Step& step : steps) {
+    if (step.gc_index >= 0) Gc(static_cast<uint8_t>(step.gc_index), step.value);
+    Seq(0x02, 0x01);
+    Gc(0x04, 0x02);
+    Seq(0x02, 0x0F);
+    WriteMem8(FarPtr{0xA000, 5}, 0x81);
+    EXPECT_EQ(Cell(5), step.planes) << "after GC " << step.gc_index << " := " << int{step.value};
+  }
+}
+
 TEST_F(DataPathTest, ReadModeZeroReturnsTheSelectedPlaneAndLoadsAllLatches) {
   LoadCell(7, kLatchSource);
   for (uint8_t plane = 0; plane < 4; ++plane) {

@@ -1,0 +1,501 @@
+#include "platform/frontend/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "platform/bios/keyboard.h"
+#include "platform/frontend/png.h"
+#include "platform/machine.h"
+#include "platform/mouse_driver.h"
+#include "platform/pc.h"
+#include "platform/program_exit.h"
+#include "platform/vga/scanout.h"
+
+namespace platform::frontend {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Virtual time may fall this far behind wall time (a program that asks more
+// than the host gives) before the pace lets the difference go, so that a fade
+// started later still lasts as long as it should.
+constexpr Nanoseconds kMaxLagNs = 100'000'000;
+// A present counts as on time this much before its host frame is due: the
+// emulated retraces (70 Hz) do not fall on the host's vertical blanks.
+constexpr Nanoseconds kPresentSlackNs = 2'000'000;
+constexpr int kDefaultRefreshHz = 60;
+// The window starts as the largest whole multiple of 320x240 that fits in this
+// share of the desktop.
+constexpr int kDesktopSharePercent = 85;
+
+constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's name for the renderer string
+
+constexpr uint8_t kPauseMake[] = {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
+
+// Whether two adapter states give the same picture, over what scan-out reads;
+// a CPU-side register that differs only costs one render more.
+bool SamePicture(const vga::VgaState& a, const vga::VgaState& b) {
+  return a.plane_size == b.plane_size && a.misc_output == b.misc_output && a.seq == b.seq &&
+         a.seq_extended_mode == b.seq_extended_mode && a.gc == b.gc && a.crtc == b.crtc &&
+         a.attr == b.attr && a.attr_index == b.attr_index && a.dac == b.dac &&
+         a.dac_mask == b.dac_mask && a.latched_start == b.latched_start &&
+         a.latched_pan == b.latched_pan && a.vram == b.vram;
+}
+
+// The VGA's blink counters: the cursor changes every 8 frames, blinking characters every 16.
+uint64_t BlinkPhase(uint64_t frame_number) { return frame_number / 8; }
+
+// An OpenGL renderer that is itself software (Mesa's llvmpipe under Xvfb or a
+// remote X) costs a pool of threads and more copies than SDL's own software
+// renderer, for the same picture.
+bool IsSoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") != 0) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  const unsigned char* name = get_string(kGlRenderer);
+  if (!name) return false;
+  const std::string_view text(reinterpret_cast<const char*>(name));
+  return text.find("llvmpipe") != text.npos || text.find("softpipe") != text.npos ||
+         text.find("Software Rasterizer") != text.npos;
+}
+
+// Asks a hidden window's renderer, so that the program's window is made once.
+bool SoftwareGlOnly() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+  if (!probe) return false;
+  SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, 0);
+  const bool software = renderer && IsSoftwareGl(renderer);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(probe);
+  return software;
+}
+
+Nanoseconds Since(Clock::time_point t) {
+  return static_cast<Nanoseconds>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t).count());
+}
+
+}  // namespace
+
+bool WindowAvailable(std::string* why) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (why) *why = SDL_GetError();
+    SDL_Quit();
+    return false;
+  }
+  return true;
+}
+
+struct WindowFrontEnd::Impl {
+  Impl(Pc& pc, std::string name, const Settings& settings)
+      : pc_(pc), name_(std::move(name)), settings_(settings) {}
+  ~Impl();
+
+  bool Open(std::string* error);
+  bool Create(int scale, std::string* error);
+  void Destroy();
+  void OnRetrace();
+  void OnIdle(Nanoseconds until);
+  // Sleeps while virtual time `target` is ahead of wall time, taking host
+  // events meanwhile; returns early on input when `wake_on_input`.
+  void Pace(Nanoseconds target, bool wake_on_input);
+  bool PumpEvents();  // true when any event was input for the PC
+  bool Handle(const SDL_Event& event);
+  bool HandleKey(const SDL_KeyboardEvent& key);
+  bool HandleButton(const SDL_MouseButtonEvent& button);
+  void FlushMotion();
+  void EndIfClosed();
+  void Present();
+  void Draw();
+  void UpdateTitle();
+  void SetCapture(bool on);
+  void SaveCapture();
+
+  Pc& pc_;
+  std::string name_;
+  Settings settings_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texture_width_ = 0, texture_height_ = 0;
+  vga::Frame frame_;               // what the window shows now
+  vga::VgaState rendered_;         // the adapter state it was rendered from
+  uint64_t rendered_phase_ = 0;
+  bool rendered_once_ = false;
+  bool redraw_ = true;             // the window needs drawing even if the frame is the same
+  std::string mode_;               // DescribeMode of the frame on display
+  std::string title_;
+
+  Clock::time_point wall_start_;
+  Nanoseconds virtual_start_ = 0;
+  Clock::time_point next_present_;
+  Nanoseconds host_frame_ns_ = 1'000'000'000 / kDefaultRefreshHz;
+
+  bool focused_ = false;
+  bool captured_ = false;
+  bool released_by_user_ = false;
+  double motion_x_ = 0, motion_y_ = 0;  // mickeys not yet sent
+  std::array<bool, SDL_NUM_SCANCODES> kept_{};  // keys whose press the window kept
+
+  bool closing_ = false;
+  bool exit_thrown_ = false;
+};
+
+WindowFrontEnd::Impl::~Impl() {
+  pc_.vga().set_retrace_listener(nullptr);
+  pc_.machine().set_idle_hook(nullptr);
+  pc_.keyboard().set_wait_listener(nullptr);
+  if (captured_) SDL_SetRelativeMouseMode(SDL_FALSE);
+  Destroy();
+  SDL_Quit();
+}
+
+void WindowFrontEnd::Impl::Destroy() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+bool WindowFrontEnd::Impl::Create(int scale, std::string* error) {
+  window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             320 * scale, 240 * scale, SDL_WINDOW_RESIZABLE);
+  if (!window_) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+bool WindowFrontEnd::Impl::Open(std::string* error) {
+  if (!WindowAvailable(error)) return false;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_Rect desktop{0, 0, 1024, 768};
+  SDL_GetDisplayUsableBounds(0, &desktop);
+  const int scale = std::max(1, std::min(desktop.w * kDesktopSharePercent / 100 / 320,
+                                         desktop.h * kDesktopSharePercent / 100 / 240));
+  if (!std::getenv("SDL_RENDER_DRIVER") && SoftwareGlOnly()) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  if (!Create(scale, error)) return false;
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
+      mode.refresh_rate > 0) {
+    host_frame_ns_ = 1'000'000'000 / mode.refresh_rate;
+  }
+  // The window reads keys as scan codes; no text input, no input method.
+  SDL_StopTextInput();
+
+  wall_start_ = Clock::now();
+  virtual_start_ = pc_.machine().now();
+  next_present_ = wall_start_;
+  pc_.vga().set_retrace_listener([this] { OnRetrace(); });
+  pc_.machine().set_idle_hook([this](Nanoseconds until) { OnIdle(until); });
+  pc_.keyboard().set_wait_listener([this](bios::KeyWait) {
+    // A key read in the exit chain after the window closed would never end.
+    if (closing_) throw ProgramExit{kExitWindowClosed};
+  });
+  Present();
+  return true;
+}
+
+void WindowFrontEnd::Impl::OnRetrace() {
+  Pace(pc_.machine().now(), false);
+  PumpEvents();
+  FlushMotion();
+  EndIfClosed();
+  const Clock::time_point now = Clock::now();
+  if (now + std::chrono::nanoseconds(kPresentSlackNs) >= next_present_) {
+    next_present_ = std::max(next_present_ + std::chrono::nanoseconds(host_frame_ns_), now);
+    Present();
+  }
+}
+
+void WindowFrontEnd::Impl::OnIdle(Nanoseconds until) {
+  Pace(until, true);
+  FlushMotion();
+  EndIfClosed();
+}
+
+void WindowFrontEnd::Impl::Pace(Nanoseconds target, bool wake_on_input) {
+  if (closing_) return;  // the exit chain runs as fast as it can
+  const Nanoseconds virtual_elapsed = target - virtual_start_;
+  Nanoseconds wall = Since(wall_start_);
+  if (wall > virtual_elapsed + kMaxLagNs) {
+    wall_start_ += std::chrono::nanoseconds(wall - virtual_elapsed - kMaxLagNs);
+    wall = virtual_elapsed + kMaxLagNs;
+  }
+  while (virtual_elapsed > wall) {
+    // Less than a millisecond ahead is left to the next pace.
+    const auto ms = static_cast<int>((virtual_elapsed - wall) / 1'000'000);
+    if (ms <= 0) return;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, ms) != 0) {
+      bool input = Handle(event);
+      input = PumpEvents() || input;
+      EndIfClosed();
+      if (input && wake_on_input) return;
+    }
+    wall = Since(wall_start_);
+  }
+}
+
+bool WindowFrontEnd::Impl::PumpEvents() {
+  bool input = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) input = Handle(event) || input;
+  return input;
+}
+
+bool WindowFrontEnd::Impl::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closing_ = true;
+      return false;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          closing_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focused_ = true;
+          if (!released_by_user_) SetCapture(true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focused_ = false;
+          SetCapture(false);
+          break;
+        default:  // shown, exposed, resized: draw again
+          redraw_ = true;
+          break;
+      }
+      return false;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return HandleKey(event.key);
+    case SDL_MOUSEMOTION:
+      if (!captured_) return false;
+      motion_x_ += event.motion.xrel * settings_.mickeys_per_pixel;
+      motion_y_ += event.motion.yrel * settings_.mickeys_per_pixel;
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return HandleButton(event.button);
+    default:
+      return false;
+  }
+}
+
+bool WindowFrontEnd::Impl::HandleKey(const SDL_KeyboardEvent& key) {
+  const bool down = key.type == SDL_KEYDOWN;
+  const SDL_Scancode code = key.keysym.scancode;
+  if (code < 0 || code >= SDL_NUM_SCANCODES) return false;
+  if (!down && kept_[code]) {
+    kept_[code] = false;
+    return false;
+  }
+  if (down) {
+    const uint16_t mod = key.keysym.mod;
+    const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+    if (enter && (mod & KMOD_ALT) != 0) {
+      kept_[code] = true;
+      if (key.repeat == 0) {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        redraw_ = true;
+      }
+      return false;
+    }
+    if (code == SDL_SCANCODE_F12) {
+      kept_[code] = true;
+      if (key.repeat == 0) SaveCapture();
+      return false;
+    }
+    if (code == SDL_SCANCODE_F10 && (mod & KMOD_CTRL) != 0) {
+      kept_[code] = true;
+      released_by_user_ = true;
+      SetCapture(false);
+      return false;
+    }
+  }
+  FlushMotion();  // motion before the key arrives before it
+  bios::Keyboard& keyboard = pc_.keyboard();
+  if (code == SDL_SCANCODE_PAUSE) {
+    // Pause sends its whole sequence on the press and nothing on the release.
+    if (down && key.repeat == 0) {
+      for (uint8_t b : kPauseMake) keyboard.SendScanCodes({b});
+    }
+    return true;
+  }
+  const std::optional<PcKey> pc_key = PcKeyFromSdlScancode(code);
+  if (!pc_key) return false;
+  // A held key repeats its make code, as the keyboard's typematic does.
+  const auto byte = static_cast<uint8_t>(pc_key->make | (down ? 0 : bios::kBreakBit));
+  if (pc_key->e0) {
+    keyboard.SendScanCodes({bios::kPrefixE0, byte});
+  } else {
+    keyboard.SendScanCodes({byte});
+  }
+  return true;
+}
+
+bool WindowFrontEnd::Impl::HandleButton(const SDL_MouseButtonEvent& button) {
+  const bool down = button.type == SDL_MOUSEBUTTONDOWN;
+  if (!captured_) {
+    // A click in the window takes the pointer back; the click itself stays with the window.
+    if (down && pc_.mouse()) {
+      released_by_user_ = false;
+      focused_ = true;
+      SetCapture(true);
+    }
+    return false;
+  }
+  int pc_button = -1;
+  if (button.button == SDL_BUTTON_LEFT) pc_button = 0;
+  if (button.button == SDL_BUTTON_RIGHT) pc_button = 1;
+  if (button.button == SDL_BUTTON_MIDDLE) pc_button = 2;
+  if (pc_button < 0 || !pc_.mouse()) return false;
+  FlushMotion();  // motion before the click arrives before it
+  if (down) {
+    pc_.mouse()->Press(pc_button);
+  } else {
+    pc_.mouse()->Release(pc_button);
+  }
+  return true;
+}
+
+void WindowFrontEnd::Impl::FlushMotion() {
+  const auto dx = static_cast<int>(motion_x_);
+  const auto dy = static_cast<int>(motion_y_);
+  if (dx == 0 && dy == 0) return;
+  motion_x_ -= dx;
+  motion_y_ -= dy;
+  if (pc_.mouse()) pc_.mouse()->Move(dx, dy);
+}
+
+void WindowFrontEnd::Impl::EndIfClosed() {
+  if (!closing_ || exit_thrown_) return;
+  exit_thrown_ = true;
+  throw ProgramExit{kExitWindowClosed};
+}
+
+void WindowFrontEnd::Impl::SetCapture(bool on) {
+  if (on && (!pc_.mouse() || !focused_)) return;
+  if (on == captured_) return;
+  if (SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) != 0) return;
+  captured_ = on;
+  motion_x_ = motion_y_ = 0;
+  UpdateTitle();
+}
+
+void WindowFrontEnd::Impl::Present() {
+  const vga::VgaState& state = pc_.vga().state();
+  const uint64_t phase = BlinkPhase(pc_.vga().retraces());
+  // An idle program leaves the adapter as it was: one comparison per host
+  // frame instead of a render and an upload.
+  const bool same = rendered_once_ && phase == rendered_phase_ && SamePicture(state, rendered_);
+  if (same && !redraw_) return;
+  if (!same) {
+    vga::RenderFrame(state, pc_.vga().retraces(), frame_);
+    rendered_ = state;
+    rendered_phase_ = phase;
+    rendered_once_ = true;
+    mode_ = vga::DescribeMode(state);
+    UpdateTitle();
+  }
+  Draw();
+}
+
+void WindowFrontEnd::Impl::Draw() {
+  redraw_ = false;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (frame_.width > 0 && frame_.height > 0) {
+    if (!texture_ || texture_width_ != frame_.width || texture_height_ != frame_.height) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      // RGB888 is 0x00RRGGBB in a 32-bit word, as the frame holds it.
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   frame_.width, frame_.height);
+      texture_width_ = frame_.width;
+      texture_height_ = frame_.height;
+    }
+    if (texture_) {
+      SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(), frame_.width * 4);
+      // Every mode fills the 4:3 picture of the monitor, centred in the window.
+      int w = 0, h = 0;
+      SDL_GetRendererOutputSize(renderer_, &w, &h);
+      SDL_Rect picture{0, 0, w, h};
+      if (w * 3 > h * 4) {
+        picture.w = h * 4 / 3;
+        picture.x = (w - picture.w) / 2;
+      } else {
+        picture.h = w * 3 / 4;
+        picture.y = (h - picture.h) / 2;
+      }
+      SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    }
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowFrontEnd::Impl::UpdateTitle() {
+  std::string title = name_ + " - " + mode_;
+  if (captured_) title += " - Ctrl+F10 releases the mouse";
+  if (!captured_ && released_by_user_) title += " - click to capture the mouse";
+  if (title == title_) return;
+  title_ = std::move(title);
+  SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+void WindowFrontEnd::Impl::SaveCapture() {
+  std::error_code ec;
+  std::filesystem::create_directories(settings_.capture_dir, ec);
+  std::filesystem::path path;
+  for (int n = 1; n < 100000; ++n) {
+    char file[64];
+    std::snprintf(file, sizeof file, "-%04d.png", n);
+    path = settings_.capture_dir / (name_ + file);
+    if (!std::filesystem::exists(path, ec)) break;
+  }
+  vga::Frame frame;
+  vga::RenderFrame(pc_.vga().state(), pc_.vga().retraces(), frame);
+  std::string why;
+  if (WritePng(path.string(), frame, &why)) {
+    std::cerr << "unchained: saved " << path.string() << "\n";
+  } else {
+    std::cerr << "unchained: " << path.string() << ": " << why << "\n";
+  }
+}
+
+WindowFrontEnd::WindowFrontEnd(Pc& pc, std::string program_name, const Settings& settings)
+    : impl_(std::make_unique<Impl>(pc, std::move(program_name), settings)) {}
+
+WindowFrontEnd::~WindowFrontEnd() = default;
+
+bool WindowFrontEnd::Open(std::string* error) { return impl_->Open(error); }
+
+}  // namespace platform::frontend

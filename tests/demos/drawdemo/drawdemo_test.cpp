@@ -1,0 +1,170 @@
+// drawdemo end to end: the program run headless with scripts, checked on its
+// exit code, its console output and the captured frames.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One run's results; its directory (captures land there) goes when the run does.
+struct DemoRun {
+  int exit_code = -1;
+  std::string out, err;
+  fs::path dir;
+
+  DemoRun() = default;
+  DemoRun(DemoRun&& other) noexcept
+      : exit_code(other.exit_code),
+        out(std::move(other.out)),
+        err(std::move(other.err)),
+        dir(std::exchange(other.dir, {})) {}
+  DemoRun& operator=(DemoRun&&) = delete;
+  ~DemoRun() {
+    std::error_code ignored;
+    if (!dir.empty()) fs::remove_all(dir, ignored);
+  }
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs drawdemo on the given adapter with the script, in a fresh directory.
+DemoRun RunDrawdemo(const std::string& name, const std::string& adapter,
+                    const std::string& script) {
+  DemoRun run;
+  run.dir = fs::path(::testing::TempDir()) / ("drawdemo_" + name);
+  fs::remove_all(run.dir);
+  fs::create_directories(run.dir);
+  const fs::path script_path = run.dir / "run.script";
+  std::ofstream(script_path) << script;
+  const std::string command = "cd '" + run.dir.string() +
+                              "' && UNCHAINED_FRONTEND=headless UNCHAINED_ADAPTER=" + adapter +
+                              " UNCHAINED_SCRIPT=run.script UNCHAINED_CAPTURE_DIR=. '" +
+                              std::string(UNCHAINED_BIN_DIR) + "/drawdemo' >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadFile(run.dir / "out.txt");
+  run.err = ReadFile(run.dir / "err.txt");
+  return run;
+}
+
+// Width, height and the distinct colours of a PNG, by Pillow: "640 400 000000 55ff55".
+std::string DescribePng(const fs::path& png) {
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+      "im = Image.open(sys.argv[1]).convert('RGB'); "
+      "print(im.size[0], im.size[1], *sorted('%02x%02x%02x' % c for n, c in "
+      "im.getcolors(1 << 24)))\" '" +
+      png.string() + "'";
+  std::string result;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, p)) result += buffer;
+    pclose(p);
+  }
+  if (!result.empty() && result.back() == '\n') result.pop_back();
+  return result;
+}
+
+constexpr const char* kOnePass = "wait-key\ncapture pass.png\nkey Escape\n";
+
+TEST(Drawdemo, SuperVgaDrawsIn640x400WithColours0_10And12) {
+  const DemoRun run = RunDrawdemo("svga", "svga", kOnePass);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  // Black, light green (21, 63, 21) and light red (63, 21, 21) of the default palette.
+  EXPECT_EQ(DescribePng(run.dir / "pass.png"), "640 400 000000 55ff55 ff5555");
+}
+
+TEST(Drawdemo, PlainVgaFallsBackTo320x480) {
+  const DemoRun run = RunDrawdemo("vga", "vga", kOnePass);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(DescribePng(run.dir / "pass.png"), "320 480 000000 55ff55 ff5555");
+}
+
+TEST(Drawdemo, TheLastStageOfTheSearchStillGives640x400) {
+  // This board offers only its 640x480 mode 79h, found after 117 calls.
+  const DemoRun run = RunDrawdemo("svga_late", "svga-late", kOnePass);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(DescribePng(run.dir / "pass.png"), "640 400 000000 55ff55 ff5555");
+}
+
+TEST(Drawdemo, WithoutAVgaItSaysSoAndEndsWith1) {
+  for (const char* adapter : {"vga-code9", "ega"}) {
+    // The script would capture after the first pass; the program never gets there.
+    const DemoRun run = RunDrawdemo(std::string("novga_") + adapter, adapter, kOnePass);
+    EXPECT_EQ(run.exit_code, 1) << adapter << ": " << run.err;
+    EXPECT_EQ(run.out, "This program requires a register-compatible VGA-board !\n") << adapter;
+    EXPECT_FALSE(fs::exists(run.dir / "pass.png")) << adapter;
+  }
+}
+
+TEST(Drawdemo, EscapeEndsTheProgramInTextMode) {
+  const DemoRun run =
+      RunDrawdemo("escape", "svga", "wait-key\nkey Escape\nwait-key\ncapture after.png\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_FALSE(fs::exists(run.dir / "after.png")) << "no key wait after Escape";
+}
+
+TEST(Drawdemo, AnExtendedKeyStartsTwoPasses) {
+  // The picture after F1 is the one after two ordinary keys: F1 gave two passes.
+  const DemoRun f1 =
+      RunDrawdemo("f1", "vga", "wait-key\nkey F1\nwait-key\ncapture f1.png\nkey Escape\n");
+  const DemoRun two = RunDrawdemo("two_keys", "vga",
+                                  "wait-key\nkey a\nwait-key\nkey b\nwait-key\ncapture two.png\n"
+                                  "key Escape\n");
+  const DemoRun one = RunDrawdemo("one_key", "vga",
+                                  "wait-key\nkey a\nwait-key\ncapture one.png\n"
+                                  "key Escape\n");
+  ASSERT_EQ(f1.exit_code, 0) << f1.err;
+  ASSERT_EQ(two.exit_code, 0) << two.err;
+  ASSERT_EQ(one.exit_code, 0) << one.err;
+  const std::string f1_png = ReadFile(f1.dir / "f1.png");
+  ASSERT_FALSE(f1_png.empty());
+  EXPECT_EQ(f1_png, ReadFile(two.dir / "two.png"));
+  EXPECT_NE(f1_png, ReadFile(one.dir / "one.png"));
+}
+
+TEST(Drawdemo, EachPassIsANewPicture) {
+  const DemoRun run = RunDrawdemo("passes", "svga",
+                                  "wait-key\ncapture 1.png\nkey Space\nwait-key\ncapture 2.png\n"
+                                  "key Escape\n");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(ReadFile(run.dir / "1.png"), ReadFile(run.dir / "2.png"));
+  EXPECT_EQ(DescribePng(run.dir / "2.png"), "640 400 000000 55ff55 ff5555");
+}
+
+TEST(Drawdemo, TheSameScriptGivesTheSameBytes) {
+  const DemoRun a = RunDrawdemo("same_a", "svga", kOnePass);
+  const DemoRun b = RunDrawdemo("same_b", "svga", kOnePass);
+  ASSERT_EQ(a.exit_code, 0);
+  ASSERT_EQ(b.exit_code, 0);
+  const std::string png = ReadFile(a.dir / "pass.png");
+  ASSERT_FALSE(png.empty());
+  EXPECT_EQ(png, ReadFile(b.dir / "pass.png"));
+}
+
+TEST(Drawdemo, TheTourScriptRunsToEscape) {
+  const std::string tour = ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos/drawdemo/tour.script");
+  ASSERT_FALSE(tour.empty());
+  const DemoRun run = RunDrawdemo("tour", "svga", tour);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  for (const char* png : {"drawdemo-1.png", "drawdemo-2.png", "drawdemo-4.png"}) {
+    EXPECT_EQ(DescribePng(run.dir / png).substr(0, 8), "640 400 ") << png;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// mousedemo end to end: run headless with mouse scripts, checked on its exit
+// code, its console output and the pictures it leaves on the screen.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DemoRun {
+  int exit_code = -1;
+  std::string out, err;
+  fs::path dir;  // captures land here
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+DemoRun RunMousedemo(const std::string& name, const std::string& script,
+                     const std::map<std::string, std::string>& env = {}) {
+  DemoRun run;
+  run.dir = fs::path(::testing::TempDir()) / ("mousedemo_" + name);
+  fs::remove_all(run.dir);
+  fs::create_directories(run.dir);
+  std::ofstream(run.dir / "run.script") << script;
+  std::string command = "cd '" + run.dir.string() +
+                        "' && env UNCHAINED_FRONTEND=headless UNCHAINED_SCRIPT=run.script "
+                        "UNCHAINED_CAPTURE_DIR=.";
+  for (const auto& [key, value] : env) command += " " + key + "='" + value + "'";
+  command += " '" + std::string(UNCHAINED_BIN_DIR) + "/mousedemo' >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadFile(run.dir / "out.txt");
+  run.err = ReadFile(run.dir / "err.txt");
+  return run;
+}
+
+struct Point {
+  int x, y;
+};
+
+// Size and the colours at the points of a PNG, read by Pillow: "320 400 0000ff 000000 ...".
+std::string PngAt(const fs::path& png, const std::vector<Point>& points) {
+  std::string list;
+  for (const Point& p : points) list += std::to_string(p.x) + "," + std::to_string(p.y) + " ";
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+      "im = Image.open(sys.argv[1]).convert('RGB'); "
+      "pts = [tuple(map(int, p.split(','))) for p in sys.argv[2].split()]; "
+      "print(im.size[0], im.size[1], *('%02x%02x%02x' % im.getpixel(p) for p in pts))\" '" +
+      png.string() + "' '" + list + "'";
+  std::string result;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (fgets(buffer, sizeof buffer, p)) result += buffer;
+    pclose(p);
+  }
+  if (!result.empty() && result.back() == '\n') result.pop_back();
+  return result;
+}
+
+std::string Repeat(const std::string& colour, size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += " " + colour;
+  return s;
+}
+
+// Pure blue is entry 32 of the default palette (0, 0, 63), white entry 15.
+constexpr const char* kBlue = "0000ff";
+constexpr const char* kBlack = "000000";
+constexpr const char* kWhite = "ffffff";
+
+// Points along the tour's strokes: (40..140, 50), (140, 50..150) and (200, 100..245).
+std::vector<Point> FirstStroke() {
+  std::vector<Point> p;
+  for (int x = 40; x <= 140; x += 10) p.push_back({x, 50});
+  for (int y = 60; y <= 150; y += 10) p.push_back({140, y});
+  return p;
+}
+std::vector<Point> SecondStroke() {
+  std::vector<Point> p;
+  for (int y = 100; y <= 240; y += 10) p.push_back({200, y});
+  return p;
+}
+
+TEST(Mousedemo, TheTourDrawsTwoStrokesAndUndoesTheSecond) {
+  const std::string tour =
+      ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos" / "mousedemo" / "tour.script");
+  ASSERT_FALSE(tour.empty());
+  const DemoRun run = RunMousedemo("tour", tour);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  const size_t first = FirstStroke().size(), second = SecondStroke().size();
+  std::vector<Point> points = FirstStroke();
+  for (const Point& p : SecondStroke()) points.push_back(p);
+  // Off the strokes, and the pointer's tip where the second stroke ended.
+  points.push_back({90, 100});
+  points.push_back({170, 50});
+  points.push_back({200, 250});
+  EXPECT_EQ(PngAt(run.dir / "strokes.png", points),
+            "320 400" + Repeat(kBlue, first + second) + " " + kBlack + " " + kBlack + " " + kWhite);
+  EXPECT_EQ(PngAt(run.dir / "undone.png", points), "320 400" + Repeat(kBlue, first) +
+                                                       Repeat(kBlack, second) + " " + kBlack + " " +
+                                                       kBlack + " " + kWhite);
+}
+
+TEST(Mousedemo, AnUndoBeforeAnyStrokeAndAPressHeldStillDrawsOneDot) {
+  const DemoRun run = RunMousedemo("dot",
+                                   "wait-key\n"
+                                   "mouse 640 1024\n"  // column 50, row 100
+                                   "sleep 20\n"
+                                   "press right\nsleep 20\nrelease right\nsleep 20\n"
+                                   "capture blank.png\n"
+                                   "press left\nsleep 20\nrelease left\nsleep 20\n"
+                                   "mouse 640 0\n"  // away to column 100
+                                   "sleep 20\n"
+                                   "capture dot.png\n"
+                                   "key a\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<Point> points = {{50, 100}, {51, 100}, {50, 101}, {75, 100}, {100, 100}};
+  EXPECT_EQ(PngAt(run.dir / "blank.png", points), std::string("320 400 ") + kWhite + " " + kBlack +
+                                                      " " + kWhite + " " + kBlack + " " + kBlack)
+      << "only the pointer";
+  EXPECT_EQ(PngAt(run.dir / "dot.png", points), std::string("320 400 ") + kBlue + " " + kBlack +
+                                                    " " + kBlack + " " + kBlack + " " + kWhite)
+      << "a dot where the button was held, no line to where the pointer went";
+}
+
+TEST(Mousedemo, MessagesWithoutAMouseOrAVga) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    const char* out;
+  } cases[] = {
+      {"nomouse", {{"UNCHAINED_MOUSE", "none"}}, "Mouse not present !!!\n"},
+      {"ega", {{"UNCHAINED_ADAPTER", "ega"}}, "This program raquires a VGA card !!!\n"},
+      {"code9", {{"UNCHAINED_ADAPTER", "vga-code9"}}, "This program raquires a VGA card !!!\n"},
+      {"both",
+       {{"UNCHAINED_MOUSE", "none"}, {"UNCHAINED_ADAPTER", "ega"}},
+       "Mouse not present !!!\n"},
+  };
+  for (const Case& c : cases) {
+    const DemoRun run = RunMousedemo(c.name, "", c.env);
+    EXPECT_EQ(run.exit_code, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(run.out, c.out) << c.name;
+  }
+}
+
+}  // namespace

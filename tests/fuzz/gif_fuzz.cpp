@@ -1,0 +1,78 @@
+// libFuzzer target: LoadGif on any bytes. The loader must return a result
+// from 0 to 4, hand back every heap block it took and never crash or hang.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/pc.h"
+#include "platform/runtime/heap.h"
+#include "toolkit/colorio.h"
+#include "toolkit/gif.h"
+#include "toolkit/memory.h"
+#include "toolkit/modes.h"
+
+namespace {
+
+struct World {
+  std::filesystem::path dir;
+  std::unique_ptr<platform::Pc> pc;
+  uint32_t mem_avail = 0;
+  uint32_t max_avail = 0;
+};
+
+World& TheWorld() {
+  static World* world = [] {
+    auto* w = new World;
+    w->dir = std::filesystem::temp_directory_path() /
+             ("unchained_gif_fuzz_" + std::to_string(getpid()));
+    std::filesystem::create_directories(w->dir);
+    platform::PcConfig config;
+    config.mouse = false;
+    config.current_directory = w->dir;
+    config.runtime.mirror_stdout = false;
+    w->pc = std::make_unique<platform::Pc>(config);
+    InitColorIo();
+    InitModes();
+    InitUnchained();
+    // The run time never lowers its top: take the loader's blocks once first.
+    const platform::FarPtr buffer = AlignedGetMem(64000);
+    platform::FarPtr table;
+    platform::runtime::GetMem(table, 16388);
+    platform::runtime::FreeMem(table, 16388);
+    platform::runtime::FreeMem(buffer, 64000);
+    w->mem_avail = platform::runtime::MemAvail();
+    w->max_avail = platform::runtime::MaxAvail();
+    return w;
+  }();
+  return *world;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  World& w = TheWorld();
+  {
+    std::ofstream out(w.dir / "F.GIF", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  // The logical screen width chooses the line, so that the fuzzer can reach the decoder.
+  uint16_t width = 320;
+  if (size >= 8) width = static_cast<uint16_t>(data[6] | (data[7] << 8));
+  if (width == 0 || width > 640) width = 320;
+  ScreenState.LineWidth = width;
+  GifPalette palette{};
+  const uint8_t result = LoadGif("F.GIF", 0, palette);
+  if (result > 4) std::abort();
+  if (platform::runtime::MemAvail() != w.mem_avail ||
+      platform::runtime::MaxAvail() != w.max_avail) {
+    std::fprintf(stderr, "heap not given back\n");
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,205 @@
+// The window front end end to end, in an X server of the test's own (Xvfb):
+// keys and mouse motion typed with xdotool reach the program as a US PC
+// keyboard and a serial mouse give them, the window shows the picture the
+// headless capture of the same screen shows, and closing the window runs the
+// program's exit chain and ends the run with exit code 255.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "x_session.h"
+
+namespace platform::testing {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kPatience{15000};
+
+std::filesystem::path FreshDirectory(const std::string& name) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("unchained-window-" + name + "-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::map<std::string, std::string> WindowEnvironment(const XSession& x) {
+  return {{"UNCHAINED_FRONTEND", "window"},
+          {"DISPLAY", x.display()},
+          {"WAYLAND_DISPLAY", ""},
+          {"SDL_VIDEODRIVER", "x11"}};
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/xwd", X_OK) != 0) {
+      GTEST_SKIP() << "xdotool or xwd is not installed (scripts/setup installs them)";
+    }
+    // A 1280x1024 desktop gives a 960x720 window: three times 320x240.
+    x_ = std::make_unique<XSession>(1280, 1024);
+    if (!x_->ok()) GTEST_SKIP() << "no X server for the window: " << x_->why();
+  }
+
+  // Starts the program in a window and waits for the window and its first line.
+  std::unique_ptr<Process> Start(const std::string& program, const std::filesystem::path& dir,
+                                 std::map<std::string, std::string> env,
+                                 const std::string& first_line) {
+    for (const auto& [name, value] : WindowEnvironment(*x_)) env.emplace(name, value);
+    auto process = std::make_unique<Process>(program, dir, env);
+    const auto window = FindWindow(*x_, program, kPatience);
+    EXPECT_TRUE(window.has_value()) << "no window named " << program << "; " << process->err();
+    if (window) window_ = *window;
+    EXPECT_TRUE(process->WaitForOutput(first_line, kPatience)) << process->out() << process->err();
+    return process;
+  }
+
+  void Xdotool(const std::string& arguments) {
+    ASSERT_EQ(x_->Run("xdotool " + arguments), 0) << "xdotool " << arguments;
+  }
+
+  std::unique_ptr<XSession> x_;
+  std::string window_;
+};
+
+TEST_F(WindowTest, KeysAndMouseReachTheProgramAsAUsKeyboardAndASerialMouseGiveThem) {
+  const auto dir = FreshDirectory("keys");
+  auto keyecho = Start("keyecho", dir, {}, "keyecho ready, mouse present\n");
+  ASSERT_FALSE(window_.empty());
+  Xdotool("windowfocus --sync " + window_);
+  std::this_thread::sleep_for(milliseconds(300));  // the focus captures the pointer
+  Xdotool("mousemove_relative --sync 16 8");
+  // Shift and Ctrl are held by the host and seen by the BIOS through their own
+  // make and break codes; F1 and Up are extended keys (0, then the scan code).
+  Xdotool("key --delay 40 a shift+b Return F1 ctrl+c Up");
+  ASSERT_TRUE(keyecho->WaitForOutput("key 72 ", kPatience)) << keyecho->out();
+  Xdotool("mousedown 1");
+  Xdotool("key x");
+  ASSERT_TRUE(keyecho->WaitForOutput("key 120 ", kPatience)) << keyecho->out();
+  Xdotool("mouseup 1");
+  Xdotool("key Escape");
+  EXPECT_EQ(keyecho->WaitForExit(kPatience), 3) << keyecho->err();
+  // 16 mickeys right move 16 pixels, 8 down move 4 (8 and 16 mickeys per 8 pixels).
+  EXPECT_EQ(keyecho->out(),
+            "keyecho ready, mouse present\n"
+            "key 97 mouse 336 104 0\n"
+            "key 66 mouse 336 104 0\n"
+            "key 13 mouse 336 104 0\n"
+            "key 0 mouse 336 104 0\n"
+            "key 59 mouse 336 104 0\n"
+            "key 3 mouse 336 104 0\n"
+            "key 0 mouse 336 104 0\n"
+            "key 72 mouse 336 104 0\n"
+            "key 120 mouse 336 104 1\n"
+            "bye\n");
+}
+
+// The largest difference of one colour channel between the mean colours of
+// matching blocks: the picture is cut into a grid, and each block of the
+// capture is compared with the part of the window that shows it.
+int BlockDifference(const Picture& window, const Picture& capture) {
+  constexpr int kGrid = 40;
+  // Every mode fills the 4:3 picture, centred.
+  int pw = window.width, ph = window.height, px = 0, py = 0;
+  if (pw * 3 > ph * 4) {
+    pw = ph * 4 / 3;
+    px = (window.width - pw) / 2;
+  } else {
+    ph = pw * 3 / 4;
+    py = (window.height - ph) / 2;
+  }
+  auto mean = [](const Picture& p, int x0, int x1, int y0, int y1, int channel) {
+    int64_t sum = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) sum += (p.at(x, y) >> (8 * channel)) & 0xFF;
+    }
+    return static_cast<int>(sum / std::max(1, (x1 - x0) * (y1 - y0)));
+  };
+  int worst = 0;
+  for (int j = 0; j < kGrid; ++j) {
+    for (int i = 0; i < kGrid; ++i) {
+      for (int c = 0; c < 3; ++c) {
+        const int a = mean(capture, i * capture.width / kGrid, (i + 1) * capture.width / kGrid,
+                           j * capture.height / kGrid, (j + 1) * capture.height / kGrid, c);
+        const int b = mean(window, px + i * pw / kGrid, px + (i + 1) * pw / kGrid,
+                           py + j * ph / kGrid, py + (j + 1) * ph / kGrid, c);
+        worst = std::max(worst, std::abs(a - b));
+      }
+    }
+  }
+  return worst;
+}
+
+TEST_F(WindowTest, TheWindowShowsTheFrameTheHeadlessCaptureShowsScaledTo4By3) {
+  const auto dir = FreshDirectory("picture");
+  auto keyecho = Start("keyecho", dir, {{"UNCHAINED_MOUSE", "none"}}, "mouse absent\n");
+  ASSERT_FALSE(window_.empty());
+  Xdotool("windowfocus --sync " + window_);
+  Xdotool("key --delay 40 a b Return");
+  ASSERT_TRUE(keyecho->WaitForOutput("key 13\n", kPatience)) << keyecho->out();
+  std::this_thread::sleep_for(milliseconds(300));  // a few frames for the last line
+  std::string why;
+  const std::optional<Picture> shot = Screenshot(*x_, window_, &why);
+  ASSERT_TRUE(shot.has_value()) << why;
+  EXPECT_EQ(shot->width * 3, shot->height * 4) << "the window opens at 4:3";
+  Xdotool("key Escape");
+  EXPECT_EQ(keyecho->WaitForExit(kPatience), 3) << keyecho->err();
+
+  // The same screen headless, at several frames: the cursor blinks (8 frames
+  // on, 8 off) and the window may show either phase.
+  const auto headless = FreshDirectory("picture-headless");
+  std::string script = "wait-key\ncapture before.png\nkey a\nkey b\nkey Enter\nwait-key\n";
+  constexpr int kPhases = 6;
+  for (int i = 0; i < kPhases; ++i) {
+    script += "capture phase" + std::to_string(i) + ".png\nsleep 40\n";
+  }
+  script += "key Escape\n";
+  std::ofstream(headless / "s.script") << script;
+  Process run("keyecho", headless,
+              {{"UNCHAINED_FRONTEND", "headless"},
+               {"UNCHAINED_SCRIPT", "s.script"},
+               {"UNCHAINED_MOUSE", "none"}});
+  ASSERT_EQ(run.WaitForExit(kPatience), 3) << run.err();
+
+  int best = 256;
+  for (int i = 0; i < kPhases; ++i) {
+    const auto capture = ReadPng(headless / ("phase" + std::to_string(i) + ".png"));
+    ASSERT_TRUE(capture.has_value()) << "phase " << i;
+    best = std::min(best, BlockDifference(*shot, *capture));
+  }
+  // Nearest scaling may take a block edge from its neighbour: a few levels.
+  EXPECT_LE(best, 16) << "the window differs from every headless capture";
+  // The comparison sees what matters: the screen before the keys differs.
+  const auto before = ReadPng(headless / "before.png");
+  ASSERT_TRUE(before.has_value());
+  EXPECT_GT(BlockDifference(*shot, *before), 40);
+}
+
+TEST_F(WindowTest, ClosingTheWindowRunsTheExitChainAndEndsWith255) {
+  const auto dir = FreshDirectory("close");
+  auto exitecho = Start("exitecho", dir, {}, "exitecho ready\n");
+  ASSERT_FALSE(window_.empty());
+  std::string why;
+  ASSERT_TRUE(SendCloseRequest(*x_, window_, &why)) << why;
+  EXPECT_EQ(exitecho->WaitForExit(kPatience), 255) << exitecho->err();
+  EXPECT_EQ(exitecho->out(), "exitecho ready\nexit procedure ran\n");
+}
+
+TEST_F(WindowTest, AQuitFromTheHostEndsTheSameWay) {
+  const auto dir = FreshDirectory("quit");
+  auto exitecho = Start("exitecho", dir, {}, "exitecho ready\n");
+  ASSERT_FALSE(window_.empty());
+  // SDL turns SIGTERM into its quit event, as it does Ctrl+C in the terminal.
+  ASSERT_EQ(kill(exitecho->pid(), SIGTERM), 0);
+  EXPECT_EQ(exitecho->WaitForExit(kPatience), 255) << exitecho->err();
+  EXPECT_EQ(exitecho->out(), "exitecho ready\nexit procedure ran\n");
+}
+
+}  // namespace
+}  // namespace platform::testing

@@ -1,0 +1,135 @@
+// A PC in the unchained 320x200 mode with a scratch current directory for
+// picture files, and the views of video memory and the heap the tests compare.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/runtime/heap.h"
+#include "toolkit/colorio.h"
+#include "toolkit/gif.h"
+#include "toolkit/memory.h"
+#include "toolkit/modes.h"
+
+namespace gif_test {
+
+using Bytes = std::vector<uint8_t>;
+inline constexpr uint32_t kPlaneBytes = 0x10000;  // what segment A000h reaches of each plane
+
+inline Bytes ReadHostFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteHostFile(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// The heap as a program sees it, to show that a load gave back all it took.
+struct HeapView {
+  uint32_t max_avail = 0;
+  uint32_t mem_avail = 0;
+  uint16_t top_segment = 0;
+  std::map<uint32_t, uint32_t> free_blocks;
+
+  static HeapView Now() {
+    auto& heap = platform::runtime::Runtime::Current().heap();
+    return {platform::runtime::MaxAvail(), platform::runtime::MemAvail(),
+            platform::runtime::HeapTopSegment(), heap.free_blocks()};
+  }
+  bool operator==(const HeapView&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const HeapView& h) {
+  return os << "MaxAvail " << h.max_avail << ", MemAvail " << h.mem_avail << ", top segment "
+            << h.top_segment << ", " << h.free_blocks.size() << " free blocks";
+}
+
+class GifFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("unchained_gif_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" +
+            info->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    StartPc();
+  }
+  void TearDown() override {
+    pc_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // A fresh PC (heap, video memory) in the 320x200 unchained mode.
+  void StartPc(uint32_t heap_kb = 0) {
+    pc_.reset();
+    platform::PcConfig config;
+    config.mouse = false;
+    config.current_directory = dir_;
+    config.runtime.mirror_stdout = false;
+    config.runtime.heap_kb = heap_kb;
+    pc_ = std::make_unique<platform::Pc>(config);
+    ScreenState = ScreenStateRecord{};
+    InitColorIo();
+    InitModes();
+    InitUnchained();
+  }
+
+  // The heap never lowers its top, so the first load raises it once. Taking
+  // the loader's two blocks here first makes every load leave it unchanged.
+  static void TakeTheLoadersBlocksOnce() {
+    const platform::FarPtr buffer = AlignedGetMem(64000);
+    platform::FarPtr table;
+    platform::runtime::GetMem(table, 16388);
+    platform::runtime::FreeMem(table, 16388);
+    platform::runtime::FreeMem(buffer, 64000);
+  }
+
+  void Put(const std::string& name, const Bytes& bytes) { WriteHostFile(dir_ / name, bytes); }
+
+  uint8_t Load(const std::string& name, uint16_t row = 0) { return LoadGif(name, row, palette_); }
+
+  uint8_t Peek(int plane, uint32_t offset) const { return pc_->vga().PeekPlane(plane, offset); }
+
+  std::array<Bytes, 4> Planes() const {
+    std::array<Bytes, 4> planes;
+    for (int p = 0; p < 4; ++p) {
+      planes[p].resize(kPlaneBytes);
+      for (uint32_t i = 0; i < kPlaneBytes; ++i) planes[p][i] = Peek(p, i);
+    }
+    return planes;
+  }
+
+  // Pixel x of stored row r of a picture Width wide drawn from Row 0: plane
+  // x and 3, byte x div 4 of a row that starts Width div 4 bytes after the last.
+  static std::array<Bytes, 4> PlanarLayout(const Bytes& indices, uint32_t width, uint32_t height) {
+    std::array<Bytes, 4> planes;
+    for (auto& p : planes) p.assign(kPlaneBytes, 0);
+    for (uint32_t r = 0; r < height; ++r) {
+      for (uint32_t x = 0; x < width; ++x) {
+        const uint32_t offset = (r * (width / 4) + x / 4) & (kPlaneBytes - 1);
+        planes[x & 3][offset] = indices[r * width + x];
+      }
+    }
+    return planes;
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<platform::Pc> pc_;
+  GifPalette palette_{};
+};
+
+}  // namespace gif_test

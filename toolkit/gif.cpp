@@ -1,0 +1,490 @@
+#include "toolkit/gif.h"
+
+#include <array>
+
+#include "platform/cpu.h"
+#include "platform/registers.h"
+#include "platform/runtime/heap.h"
+#include "platform/runtime/runtime.h"
+#include "toolkit/memory.h"
+#include "toolkit/modes.h"
+#include "toolkit/vga_ports.h"
+
+using platform::FarPtr;
+using platform::Intr;
+using platform::Out;
+using platform::OutW;
+using platform::ReadMem16;
+using platform::ReadMem8;
+using platform::Registers;
+using platform::WriteMem16;
+using platform::WriteMem8;
+using platform::runtime::FreeMem;
+using platform::runtime::GetMem;
+using platform::runtime::ShortString;
+using namespace vga_port;
+
+uint16_t InputBufferSize = 64000;
+int16_t InputError = 0;
+
+namespace {
+
+constexpr uint8_t kDos = 0x21;
+
+// The one open input file and its window.
+uint16_t input_handle = 0;
+bool input_open = false;
+FarPtr input_buffer;  // as AlignedGetMem gave it; nil when the heap was low
+FarPtr read_pointer;  // the buffer's paragraph, offset = index of the next byte
+int32_t window_start = 0;
+int32_t file_size = 0;
+
+bool DosSeek(int32_t pos, uint8_t method, int32_t& result) {
+  Registers regs;
+  regs.ax = static_cast<uint16_t>(0x4200 | method);
+  regs.bx = input_handle;
+  regs.cx = static_cast<uint16_t>(static_cast<uint32_t>(pos) >> 16);
+  regs.dx = static_cast<uint16_t>(pos);
+  Intr(kDos, regs);
+  result = static_cast<int32_t>((static_cast<uint32_t>(regs.dx) << 16) | regs.ax);
+  return !regs.carry();
+}
+
+void FillInput(int32_t Pos) {
+  if (InputError != 0) return;
+  if (Pos >= file_size) Pos = file_size - 1;  // the window starts at the last byte
+  int32_t ignored;
+  if (!DosSeek(Pos, 0, ignored)) {
+    InputError = -1;
+  } else {
+    Registers regs;
+    regs.ax = 0x3F00;
+    regs.bx = input_handle;
+    regs.cx = InputBufferSize;
+    regs.ds = read_pointer.seg;
+    regs.dx = 0;
+    Intr(kDos, regs);
+    if (regs.carry()) InputError = -1;  // a short read near the end is no failure
+  }
+  read_pointer.ofs = static_cast<uint16_t>(read_pointer.ofs - (Pos - window_start));
+  window_start = Pos;
+}
+
+int32_t NextPosition() { return window_start + read_pointer.ofs; }
+
+}  // namespace
+
+void OpenInput(const ShortString& Name) {
+  InputError = 0;
+  input_open = false;
+  const FarPtr asciiz = platform::runtime::PutAsciiz(Name.view());
+  Registers regs;
+  regs.ax = 0x3D40;  // open for reading, deny none
+  regs.ds = asciiz.seg;
+  regs.dx = asciiz.ofs;
+  Intr(kDos, regs);
+  if (regs.carry()) {
+    InputError = -1;
+  } else {
+    input_handle = regs.ax;
+    input_open = true;
+    if (!DosSeek(0, 2, file_size)) InputError = -1;
+  }
+  input_buffer = AlignedGetMem(InputBufferSize);
+  // A heap too low for the buffer reads as a failed open: nothing is filled or freed.
+  if (input_buffer.null()) InputError = -1;
+  read_pointer = FarPtr{static_cast<uint16_t>(input_buffer.seg + (input_buffer.ofs + 15) / 16), 0};
+  window_start = 0;
+  FillInput(0);
+  read_pointer.ofs = 0;
+}
+
+uint8_t ReadInputByte() {
+  if (InputError != 0) return 0;
+  const uint8_t value = ReadMem8(read_pointer);
+  ++read_pointer.ofs;
+  if (read_pointer.ofs >= InputBufferSize) FillInput(NextPosition());
+  if (NextPosition() >= file_size) InputError = -1;  // the last byte was delivered
+  return value;
+}
+
+void ReadInputBlock(void* Dest, uint16_t Count) {
+  if (InputError != 0) return;
+  // A block that reaches the file's last byte is not delivered at all.
+  if (NextPosition() + Count >= file_size) return;
+  auto* to = static_cast<uint8_t*>(Dest);
+  while (Count != 0) {
+    uint16_t chunk = static_cast<uint16_t>(InputBufferSize - read_pointer.ofs);
+    if (chunk > Count) chunk = Count;
+    uint16_t left = chunk;
+    if ((left & 1) != 0) {
+      *to++ = ReadMem8(read_pointer);
+      ++read_pointer.ofs;
+      --left;
+    }
+    for (; left != 0; left = static_cast<uint16_t>(left - 2)) {
+      const uint16_t word = ReadMem16(read_pointer);
+      *to++ = static_cast<uint8_t>(word);
+      *to++ = static_cast<uint8_t>(word >> 8);
+      read_pointer.ofs = static_cast<uint16_t>(read_pointer.ofs + 2);
+    }
+    Count = static_cast<uint16_t>(Count - chunk);
+    if (read_pointer.ofs >= InputBufferSize) FillInput(NextPosition());
+  }
+}
+
+void SeekInput(int32_t Pos) {
+  if (InputError != 0) return;
+  if (window_start <= Pos && Pos < window_start + InputBufferSize) {
+    read_pointer.ofs = static_cast<uint16_t>(Pos - window_start);
+    return;
+  }
+  FillInput(Pos);
+  read_pointer.ofs = 0;
+}
+
+void CloseInput() {
+  if (input_open) {
+    Registers regs;
+    regs.ax = 0x3E00;
+    regs.bx = input_handle;
+    Intr(kDos, regs);
+    input_open = false;
+  }
+  if (!input_buffer.null()) FreeMem(input_buffer, InputBufferSize);
+  input_buffer = FarPtr{};
+}
+
+namespace {
+
+// Block introducers and extension labels.
+constexpr uint8_t kExtensionIntroducer = 0x21;
+constexpr uint8_t kImageSeparator = 0x2C;
+constexpr uint8_t kTrailer = 0x3B;
+constexpr uint8_t kGraphicControlLabel = 0xF9;
+constexpr uint8_t kCommentLabel = 0xFE;
+constexpr uint8_t kPlainTextLabel = 0x01;
+constexpr uint8_t kApplicationLabel = 0xFF;
+
+constexpr uint8_t kColourTableFlag = 0x80;
+constexpr int32_t kScreenFlagsPos = 10;
+constexpr int32_t kGlobalTablePos = 13;
+constexpr uint16_t kColours = 256;
+
+// The LZW table: Prefix (16-bit), Suffix and Stack (8-bit), codes 0 to 4096.
+constexpr uint16_t kTableEntries = 4097;
+constexpr uint16_t kTableBytes = 4 * kTableEntries;  // 16388
+constexpr uint16_t kSuffixOffset = 2 * kTableEntries;
+constexpr uint16_t kStackOffset = 3 * kTableEntries;
+constexpr uint16_t kClearCode = 256;
+constexpr uint16_t kEndCode = 257;
+constexpr uint16_t kFirstFreeCode = 258;
+constexpr uint16_t kMaxCodeSize = 12;
+// Widths up to 640 (the SuperVGA line) and the wider free-size lines fit.
+constexpr uint16_t kRowBufferSize = 1024;
+
+// The decoder of one load.
+struct Decoder {
+  FarPtr table;
+  uint16_t code_size = 9;
+  uint16_t next_code = kFirstFreeCode;
+  uint16_t max_code = 512;
+  uint16_t old_code = 0;
+  uint16_t first_char = 0;
+  uint16_t pending = 0;
+  bool awaiting_first = true;  // no code read since the start or a clear code
+  std::array<uint8_t, 255> block{};
+  uint8_t block_len = 0;
+  uint16_t block_pos = 1;
+  uint8_t bit_byte = 0;
+  uint8_t bits_left = 0;
+  uint16_t cur_code = 0;
+  std::array<uint8_t, kRowBufferSize> row{};
+  bool bad_code = false;
+
+  FarPtr Prefix(uint16_t code) const { return table + 2u * code; }
+  FarPtr Suffix(uint16_t code) const { return table + kSuffixOffset + code; }
+  FarPtr Stack(uint16_t index) const { return table + kStackOffset + index; }
+
+  void ResetCodes() {
+    code_size = 9;
+    next_code = kFirstFreeCode;
+    max_code = 512;
+  }
+
+  // Next byte of the data; false at a sub-block of size 0.
+  bool FetchByte() {
+    if (block_pos > block_len) {
+      block_len = ReadInputByte();
+      if (block_len == 0) return false;
+      ReadInputBlock(block.data(), block_len);
+      block_pos = 1;
+    }
+    bit_byte = block[block_pos - 1];
+    ++block_pos;
+    return true;
+  }
+
+  // Codes are packed lowest bit first across bytes and sub-blocks.
+  uint16_t GetCode() {
+    cur_code = bit_byte;
+    uint16_t n = bits_left;
+    if (!FetchByte()) return kEndCode;
+    if (static_cast<int16_t>(code_size - n) > 8) {
+      cur_code = static_cast<uint16_t>(cur_code | (bit_byte << n));
+      n = static_cast<uint16_t>(n + 8);
+      if (!FetchByte()) return kEndCode;
+    }
+    cur_code = static_cast<uint16_t>((cur_code | (bit_byte << n)) & (max_code - 1));
+    n = static_cast<uint16_t>(code_size - n);
+    bits_left = static_cast<uint8_t>(8 - n);
+    bit_byte = static_cast<uint8_t>(bit_byte >> n);
+    return cur_code;
+  }
+
+  // Copies k pixels from the top of the Stack (index top - 1 first) to the row.
+  void PopPixels(uint16_t top, uint16_t k, uint16_t x) {
+    for (uint16_t i = 0; i < k; ++i) {
+      row[x + i] = ReadMem8(Stack(static_cast<uint16_t>(top - 1 - i)));
+    }
+  }
+
+  void DecodeRow(uint16_t width) {
+    uint16_t x = 0;
+    if (pending != 0) {
+      const uint16_t k = pending < width ? pending : width;
+      PopPixels(pending, k, 0);
+      x = k;
+      pending = static_cast<uint16_t>(pending - k);
+    }
+    while (x < width) {
+      uint16_t c = GetCode();
+      if (c == kEndCode) break;
+      if (c == kClearCode || awaiting_first) {
+        // The first code after a clear stands for one pixel and defines nothing.
+        if (c == kClearCode) {
+          ResetCodes();
+          do {
+            c = GetCode();
+          } while (c == kClearCode);
+        }
+        awaiting_first = false;
+        old_code = c;
+        first_char = c;
+        if (c == kEndCode) break;
+        row[x++] = static_cast<uint8_t>(c);
+        continue;
+      }
+      if (static_cast<int16_t>(c) > static_cast<int16_t>(next_code)) {
+        bad_code = true;
+        break;
+      }
+      uint16_t n = 0;
+      if (c == next_code) {  // the code being defined: OldCode's string and its first pixel
+        WriteMem8(Stack(0), static_cast<uint8_t>(first_char));
+        n = 1;
+        c = old_code;
+      }
+      // Chains are bounded by the Stack and by the table, whatever the data left in it.
+      while (c > kEndCode) {
+        if (c >= kTableEntries || n >= kTableEntries - 1) {
+          bad_code = true;
+          return;
+        }
+        WriteMem8(Stack(n), ReadMem8(Suffix(c)));
+        ++n;
+        c = ReadMem16(Prefix(c));
+      }
+      WriteMem8(Stack(n), static_cast<uint8_t>(c));
+      ++n;
+      first_char = c;
+      // A full table (no clear code in time) takes no more entries.
+      if (next_code < kTableEntries) {
+        WriteMem8(Suffix(next_code), static_cast<uint8_t>(c));
+        WriteMem16(Prefix(next_code), old_code);
+        ++next_code;
+        if (next_code == max_code && code_size < kMaxCodeSize) {
+          ++code_size;
+          max_code = static_cast<uint16_t>(max_code * 2);
+        }
+      }
+      old_code = cur_code;
+      const uint16_t room = static_cast<uint16_t>(width - x);
+      const uint16_t k = n < room ? n : room;
+      PopPixels(n, k, x);
+      x = static_cast<uint16_t>(x + k);
+      pending = static_cast<uint16_t>(n - k);
+    }
+  }
+
+  void SetUp() {
+    block_len = 0;
+    block_pos = 1;
+    bit_byte = 0;
+    bits_left = 0;
+    cur_code = 0;
+    ResetCodes();
+    for (uint16_t i = 0; i <= kFirstFreeCode; ++i) {
+      WriteMem8(Suffix(i), static_cast<uint8_t>(i));
+      WriteMem16(Prefix(i), 0);
+    }
+  }
+};
+
+// Pixel i of a row goes to plane i and 3 at byte i div 4 of the row; the next
+// row starts where this one ended, again from plane 0.
+void WriteRow(const uint8_t* pixels, uint16_t width, FarPtr& out) {
+  uint8_t mask = 1;
+  OutW(kSequencer, static_cast<uint16_t>(kSeqMapMask | (1 << 8)));
+  for (uint16_t i = 0; i < width; ++i) {
+    WriteMem8(out, pixels[i]);
+    mask = static_cast<uint8_t>(mask << 1);
+    if (mask == 0x10) {
+      ++out.ofs;
+      mask = 1;
+    }
+    Out(kSequencerData, mask);
+  }
+}
+
+int32_t ColourTableBytes(uint8_t flags) { return 3 * (1 << ((flags & 7) + 1)); }
+
+// Passes over the sub-blocks from p on; returns the position after the terminator.
+int32_t SkipSubBlocks(int32_t p) {
+  uint8_t size;
+  do {
+    SeekInput(p);
+    size = ReadInputByte();
+    p += size + 1;
+  } while (size != 0);
+  return p;
+}
+
+uint16_t ReadWord() {
+  uint8_t bytes[2] = {0, 0};
+  ReadInputBlock(bytes, 2);
+  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+}  // namespace
+
+uint8_t LoadGif(const ShortString& Name, uint16_t Row, GifPalette& Palette) {
+  uint16_t result = kGifOk;
+  bool table_allocated = false;
+  Decoder decoder;
+  int32_t image_pos = 0;
+  int32_t data_pos = 0;
+
+  OpenInput(Name);
+  uint8_t text[3] = {0, 0, 0};
+  ReadInputBlock(text, 3);
+  if (text[0] != 'G' || text[1] != 'I' || text[2] != 'F') {
+    result = kGifNotGif;
+  } else {
+    ReadInputBlock(text, 3);
+    const bool known = text[0] == '8' && (text[1] == '7' || text[1] == '9') && text[2] == 'a';
+    if (!known) result = kGifUnsupported;
+  }
+  bool found_image = false;
+  if (result == kGifOk) {
+    SeekInput(kScreenFlagsPos);
+    const uint8_t flags = ReadInputByte();
+    int32_t walk_pos = kGlobalTablePos;
+    if ((flags & kColourTableFlag) != 0) walk_pos += ColourTableBytes(flags);
+    SeekInput(walk_pos);
+    while (InputError == 0) {
+      const uint8_t byte = ReadInputByte();
+      if (byte == kExtensionIntroducer) {
+        const uint8_t label = ReadInputByte();
+        int32_t p = 0;
+        switch (label) {
+          case kGraphicControlLabel:
+            p = walk_pos + 7;
+            break;
+          case kCommentLabel:
+            p = walk_pos + 2;
+            break;
+          case kPlainTextLabel:
+            p = walk_pos + 15;
+            break;
+          case kApplicationLabel:
+            p = walk_pos + 14;
+            break;
+          default:
+            result = kGifUnsupported;
+            break;
+        }
+        if (result != kGifOk) break;
+        walk_pos = SkipSubBlocks(p);
+      } else if (byte == kTrailer) {
+        result = kGifNoPicture;
+        break;
+      } else if (byte == kImageSeparator) {
+        image_pos = walk_pos;
+        SeekInput(image_pos + 9);
+        const uint8_t image_flags = ReadInputByte();
+        data_pos = image_pos + 10;
+        if ((image_flags & kColourTableFlag) != 0) data_pos += ColourTableBytes(image_flags);
+        SeekInput(data_pos);
+        const uint8_t code_size_byte = ReadInputByte();
+        ++data_pos;
+        found_image = true;
+        if (code_size_byte != 8) {
+          result = kGifUnsupported;
+        } else {
+          GetMem(decoder.table, kTableBytes);
+          table_allocated = true;
+          decoder.pending = 0;
+        }
+        break;
+      } else {
+        ++walk_pos;  // stray bytes between blocks are passed over
+      }
+    }
+  }
+  if (InputError != 0) result = kGifReadError;
+
+  if (result == kGifOk && found_image) {
+    const uint16_t width = ScreenState.LineWidth;
+    SeekInput(image_pos + 5);
+    const uint16_t picture_width = ReadWord();
+    const uint16_t height = ReadWord();
+    uint16_t colours = 0;
+    if (picture_width != width || width > kRowBufferSize) {
+      result = kGifUnsupported;
+    } else {
+      const uint8_t image_flags = ReadInputByte();
+      if ((image_flags & kColourTableFlag) != 0) {
+        colours = static_cast<uint16_t>(1 << ((image_flags & 7) + 1));
+      } else {
+        SeekInput(kScreenFlagsPos);
+        const uint8_t flags = ReadInputByte();
+        if ((flags & kColourTableFlag) == 0) {
+          result = kGifNoPicture;
+        } else {
+          colours = static_cast<uint16_t>(1 << ((flags & 7) + 1));
+          SeekInput(kGlobalTablePos);
+        }
+      }
+      if (result == kGifOk && colours != kColours) result = kGifUnsupported;
+    }
+    if (result == kGifOk) {
+      ReadInputBlock(Palette, sizeof(GifPalette));
+      for (uint8_t& b : Palette) b = static_cast<uint8_t>(b >> 2);
+      result = InputError != 0 ? kGifReadError : kGifOk;
+
+      SeekInput(data_pos);
+      decoder.SetUp();
+      FarPtr out{static_cast<uint16_t>(0xA000 + ((static_cast<uint32_t>(Row) * width) >> 6)), 0};
+      for (uint16_t r = 0; r < height; ++r) {
+        decoder.DecodeRow(width);
+        WriteRow(decoder.row.data(), width, out);
+      }
+      if (decoder.bad_code) result = kGifNoPicture;
+    }
+  }
+
+  if (table_allocated) FreeMem(decoder.table, kTableBytes);
+  CloseInput();
+  return static_cast<uint8_t>(result);
+}

@@ -1,0 +1,127 @@
+// launcher: the menu of ./unchained, a text-mode program on the emulated PC.
+// It reads the demos from the file named on its command line (one a line:
+// name, a tab, the one-line description), lets the user pick one with the
+// arrow keys and Enter or with the mouse, and ends with the demo's index as
+// its exit code, or kQuit on Escape. The script runs the demo and starts the
+// menu again.
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/cpu.h"
+#include "platform/program.h"
+#include "platform/runtime/exit_chain.h"
+#include "platform/runtime/keys.h"
+
+namespace rt = platform::runtime;
+
+namespace {
+
+constexpr int kQuit = 200;
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+constexpr int kFirstRow = 3;
+constexpr int kMaxItems = kRows - kFirstRow - 3;
+constexpr uint16_t kTextSegment = 0xB800;
+// Attributes: white on blue for the bars, light grey on black, black on cyan when chosen.
+constexpr uint8_t kBar = 0x1F;
+constexpr uint8_t kPlain = 0x07;
+constexpr uint8_t kChosen = 0x30;
+constexpr char kEscape = 27;
+constexpr char kEnter = 13;
+constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanHome = 0x47, kScanEnd = 0x4F;
+
+struct Item {
+  std::string name;
+  std::string description;
+};
+
+std::vector<Item> g_items;
+
+void Put(int row, int column, const std::string& text, uint8_t attribute, int width) {
+  for (int i = 0; i < width && column + i < kColumns; ++i) {
+    const char c = i < static_cast<int>(text.size()) ? text[static_cast<size_t>(i)] : ' ';
+    const auto cell = static_cast<uint16_t>(attribute << 8 | static_cast<uint8_t>(c));
+    platform::WriteMem16(
+        platform::FarPtr{kTextSegment, static_cast<uint16_t>((row * kColumns + column + i) * 2)},
+        cell);
+  }
+}
+
+void Draw(int chosen) {
+  Put(0, 0, "  unchained: the demos", kBar, kColumns);
+  for (int i = 0; i < static_cast<int>(g_items.size()); ++i) {
+    const Item& item = g_items[static_cast<size_t>(i)];
+    std::string line = "  " + item.name;
+    line.resize(14, ' ');
+    line += item.description;
+    Put(kFirstRow + i, 1, line, i == chosen ? kChosen : kPlain, kColumns - 2);
+  }
+  Put(kRows - 1, 0, "  Up/Down or the mouse to choose, Enter or a click to run, Escape to leave",
+      kBar, kColumns);
+}
+
+void Main() {
+  // The text screen as the BIOS left it, blank, without the cursor.
+  platform::FillMem16(platform::FarPtr{kTextSegment, 0}, kColumns * kRows, 0x0720);
+  platform::Registers r;
+  r.ax = 0x0100;
+  r.cx = 0x2000;  // cursor start line with bit 5 set: no cursor
+  platform::Intr(0x10, r);
+  r = platform::Registers{};
+  r.ax = 0x0000;  // mouse reset
+  platform::Intr(0x33, r);
+  const bool mouse = r.ax == 0xFFFF;
+
+  const int count = static_cast<int>(g_items.size());
+  int chosen = 0;
+  int last_row = -1;
+  bool was_down = false;
+  for (;;) {
+    Draw(chosen);
+    bool redraw = false;
+    while (!redraw && !rt::KeyPressed()) {
+      if (mouse) {
+        // Text mode: the driver counts 8 pixels per character cell.
+        r = platform::Registers{};
+        r.ax = 0x0003;
+        platform::Intr(0x33, r);
+        const int row = r.dx / 8 - kFirstRow;
+        const bool down = (r.bx & 1) != 0;
+        if (row != last_row && row >= 0 && row < count) {
+          chosen = row;
+          redraw = true;
+        }
+        last_row = row;
+        if (down && !was_down && row >= 0 && row < count) rt::Halt(row);
+        was_down = down;
+      }
+      if (!redraw) platform::Halt();  // until the next interrupt: an idle menu costs nothing
+    }
+    if (redraw) continue;
+    const char key = rt::ReadKey();
+    if (key == kEscape) rt::Halt(kQuit);
+    if (key == kEnter && count > 0) rt::Halt(chosen);
+    if (key != 0) continue;
+    const auto scan = static_cast<uint8_t>(rt::ReadKey());
+    if (scan == kScanUp && chosen > 0) --chosen;
+    if (scan == kScanDown && chosen + 1 < count) ++chosen;
+    if (scan == kScanHome) chosen = 0;
+    if (scan == kScanEnd && count > 0) chosen = count - 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  std::ifstream list(argv[1]);
+  std::string line;
+  while (std::getline(list, line) && static_cast<int>(g_items.size()) < kMaxItems) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    g_items.push_back(Item{line.substr(0, tab), line.substr(tab + 1)});
+  }
+  return platform::RunProgram({"unchained", {}, Main});
+}

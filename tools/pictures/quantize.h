@@ -1,0 +1,22 @@
+// Palette reduction: a median cut over the picture's colours chooses 256 entries, then every
+// pixel takes its nearest entry, optionally with Floyd-Steinberg error diffusion.
+#pragma once
+
+#include "tools/pictures/image.h"
+
+namespace pictures {
+
+// A picture with at most 256 distinct colours gets exactly those (the rest of the table black);
+// otherwise median-cut boxes, each entry the weighted mean of its box. The entries in use are
+// sorted darkest first.
+Palette MedianCutPalette(const RgbImage& image);
+
+// Index of the entry nearest to c (squared RGB distance); the lowest index on a tie.
+int NearestEntry(const Palette& palette, int r, int g, int b);
+
+IndexedImage MapToPalette(const RgbImage& image, const Palette& palette, bool dither);
+
+// MedianCutPalette followed by MapToPalette.
+IndexedImage ReduceColours(const RgbImage& image, bool dither);
+
+}  // namespace pictures

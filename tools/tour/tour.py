@@ -1,0 +1,151 @@
+#!/usr/bin/python3
+"""The tour: every demo runs headless with its tour script (demos/NAME/tour.script)
+in the data directory; its captures, console text (standard output) and messages
+(standard error) go into OUT/NAME/, and OUT/index.html is a contact sheet that
+shows each demo's frames in the order of its script with the console text beneath.
+
+Exit status 1 when any capture of any script is missing, 0 otherwise."""
+
+import argparse
+import html
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+
+TIMEOUT_S = 600
+
+
+def steps(script):
+    """The capture steps of a tour script, in order: (kind, file name)."""
+    found = []
+    for line in script.read_text().splitlines():
+        words = line.split("#", 1)[0].split()
+        if len(words) == 2 and words[0] in ("capture", "capture-text"):
+            found.append((words[0], words[1]))
+    return found
+
+
+def description(demo_dir):
+    path = demo_dir / "description.txt"
+    if not path.exists():
+        return ""
+    lines = path.read_text().splitlines()
+    return lines[0].strip() if lines else ""
+
+
+def run(name, source, bin_dir, data_dir, out_dir):
+    script = source / "demos" / name / "tour.script"
+    demo_out = out_dir / name
+    shutil.rmtree(demo_out, ignore_errors=True)
+    demo_out.mkdir(parents=True)
+    env = dict(os.environ)
+    env.update({
+        "UNCHAINED_FRONTEND": "headless",
+        "UNCHAINED_SCRIPT": str(script.resolve()),
+        "UNCHAINED_CAPTURE_DIR": str(demo_out.resolve()),
+    })
+    with open(demo_out / "console.txt", "wb") as out, open(demo_out / "messages.txt", "wb") as err:
+        try:
+            code = subprocess.run([str((bin_dir / name).resolve())], cwd=data_dir, env=env,
+                                  stdout=out, stderr=err, timeout=TIMEOUT_S).returncode
+        except subprocess.TimeoutExpired:
+            err.write(b"tour: the demo did not end in time\n")
+            code = None
+    return code
+
+
+def text_of(path):
+    return path.read_text(errors="replace") if path.exists() else ""
+
+
+STYLE = """
+body { font-family: sans-serif; background: #222; color: #ddd; margin: 2em; }
+section { margin-bottom: 3em; }
+h2 { margin-bottom: 0.2em; }
+.frames { display: flex; flex-wrap: wrap; gap: 1em; }
+figure { margin: 0; }
+img { width: 320px; aspect-ratio: 4 / 3; image-rendering: pixelated; background: #000; }
+figcaption { font-size: 80%; color: #aaa; }
+pre { background: #000; color: #ccc; padding: 0.5em; overflow-x: auto; }
+.missing { width: 320px; height: 240px; border: 2px dashed #c44; color: #f66;
+           display: flex; align-items: center; justify-content: center; }
+.bad { color: #f66; }
+"""
+
+
+def sheet(results, out_dir):
+    parts = ["<!DOCTYPE html>", "<html><head><meta charset='utf-8'><title>unchained: the tour</title>",
+             "<style>" + STYLE + "</style></head><body>", "<h1>unchained: the tour</h1>"]
+    for r in results:
+        name = r["name"]
+        parts.append("<section id='%s'>" % html.escape(name))
+        parts.append("<h2>%s</h2><p>%s</p>" % (html.escape(name), html.escape(r["description"])))
+        code = r["code"]
+        cls = "" if code == 0 else " class='bad'"
+        parts.append("<p%s>exit code %s</p>" % (cls, "none (timed out)" if code is None else code))
+        parts.append("<div class='frames'>")
+        for kind, file in r["steps"]:
+            path = out_dir / name / file
+            link = html.escape(name + "/" + file)
+            if not path.exists():
+                parts.append("<figure><div class='missing'>missing: %s</div></figure>" % html.escape(file))
+            elif kind == "capture":
+                parts.append("<figure><a href='%s'><img src='%s' alt='%s'></a><figcaption>%s</figcaption></figure>"
+                             % (link, link, html.escape(file), html.escape(file)))
+            else:
+                parts.append("<figure><pre>%s</pre><figcaption>%s</figcaption></figure>"
+                             % (html.escape(text_of(path)), html.escape(file)))
+        parts.append("</div>")
+        parts.append("<h3>Console</h3><pre>%s</pre>" % html.escape(text_of(out_dir / name / "console.txt")))
+        messages = text_of(out_dir / name / "messages.txt")
+        if messages:
+            parts.append("<h3>Messages</h3><pre>%s</pre>" % html.escape(messages))
+        parts.append("</section>")
+    parts.append("</body></html>")
+    (out_dir / "index.html").write_text("\n".join(parts) + "\n")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--source", default=".", help="the source tree (demos/ in it)")
+    parser.add_argument("--bin", default="build/bin", help="where the demo programs are")
+    parser.add_argument("--data", default="build/data", help="the demos' current directory")
+    parser.add_argument("--out", default="out/tour", help="where captures and the sheet go")
+    parser.add_argument("--only", action="append", help="run only this demo (may repeat)")
+    args = parser.parse_args()
+    source, bin_dir = pathlib.Path(args.source), pathlib.Path(args.bin)
+    data_dir, out_dir = pathlib.Path(args.data), pathlib.Path(args.out)
+    data_dir.mkdir(parents=True, exist_ok=True)
+    out_dir.mkdir(parents=True, exist_ok=True)
+
+    names = sorted(p.parent.name for p in (source / "demos").glob("*/tour.script")
+                   if (bin_dir / p.parent.name).exists())
+    if args.only:
+        unknown = [n for n in args.only if n not in names]
+        if unknown:
+            print("tour: no built demo with a tour script: " + ", ".join(unknown), file=sys.stderr)
+            return 2
+        names = [n for n in names if n in args.only]
+    results = []
+    missing = 0
+    for name in names:
+        print("tour: " + name, flush=True)
+        code = run(name, source, bin_dir, data_dir, out_dir)
+        found = steps(source / "demos" / name / "tour.script")
+        for _, file in found:
+            if not (out_dir / name / file).exists():
+                print("tour: %s: missing capture %s" % (name, file), file=sys.stderr)
+                missing += 1
+        if code != 0:
+            print("tour: %s: exit code %s" % (name, code), file=sys.stderr)
+        results.append({"name": name, "description": description(source / "demos" / name),
+                        "code": code, "steps": found})
+    sheet(results, out_dir)
+    print("tour: contact sheet in " + str(out_dir / "index.html"))
+    return 1 if missing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/toolkit/fli/ffmpeg_oracle.h"
+#include "tools/flic/encoder.h"
 
 namespace {
 
@@ -118,6 +119,37 @@ TEST(Flidemo, PlaysTheAnimationUntilAKeyAndThanks) {
   fs::remove_all(dir);
 }
 
+TEST(Flidemo, SpeedZeroGivesEachFrameOneTick) {
+  // 60 frames of one picture; only DAC entry 1 changes: red = 4 x the frame number.
+  std::vector<flic::Frame> frames(60);
+  for (int i = 0; i < 60; ++i) {
+    frames[i].pixels.assign(320 * 200, 1);
+    frames[i].palette[3] = static_cast<uint8_t>(4 * i);
+  }
+  flic::Options o;
+  o.speed = 0;
+  const fs::path dir = FreshDir("speed0");
+  ASSERT_TRUE(flic::WriteFile((dir / "KAVELORN.FLI").string(), flic::Encode(frames, o).bytes));
+  // The mode set clears video memory first, which takes some 65 ms.
+  const DemoRun r = RunFlidemo(dir, "sleep 200\ncapture a.png\nsleep 10\ncapture b.png\nkey x\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, kThanks);
+  int shown[2];
+  for (int k = 0; k < 2; ++k) {
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ReadPng(dir / (k ? "b.png" : "a.png"), rgb, w, h));
+    shown[k] = rgb[0] >> 2;  // shown as (v << 2) | (v >> 4), v the frame number
+  }
+  // A frame lasts until the count passes 0: up to the next tick, so one frame
+  // a tick, about ten in 10 ms. The loop runs through 60 calls (frames 1-59,
+  // then the ring frame showing frame 0).
+  const int advanced = (shown[1] - shown[0] + 60) % 60;
+  EXPECT_GE(advanced, 8);
+  EXPECT_LE(advanced, 11);
+  fs::remove_all(dir);
+}
+
 TEST(Flidemo, WithoutAPlayableFileItThanksAtOnce) {
   struct Case {
     const char* what;
@@ -140,9 +172,8 @@ TEST(Flidemo, WithoutAPlayableFileItThanksAtOnce) {
 TEST(Flidemo, TheTourScriptRuns) {
   const fs::path dir = FreshDir("tour");
   fs::copy_file(kKavelorn, dir / "KAVELORN.FLI");
-  fs::copy_file(fs::path(UNCHAINED_SOURCE_DIR) / "demos/flidemo/tour.script", dir / "tour.script");
-  std::ofstream(dir / "run.script") << ReadText(dir / "tour.script");
-  const DemoRun r = RunFlidemo(dir, ReadText(dir / "tour.script"));
+  const DemoRun r =
+      RunFlidemo(dir, ReadText(fs::path(UNCHAINED_SOURCE_DIR) / "demos/flidemo/tour.script"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, kThanks);
   for (const char* name : {"flidemo-1.png", "flidemo-2.png", "flidemo-3.png"}) {

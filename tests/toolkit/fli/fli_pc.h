@@ -75,8 +75,9 @@ inline Bytes FileHeader(uint16_t magic, uint16_t frames, uint16_t width, uint16_
 class FliPc : public ::testing::Test {
  protected:
   FliPc() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::path(::testing::TempDir()) /
-           ("fli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("fli_" + std::string(test->test_suite_name()) + "_" + test->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     Boot("svga");

@@ -108,6 +108,15 @@ TEST_F(MalformedTest, PillowFilesFailCleanly) {
   }
 }
 
+// The player neither refuses nor clips an animation wider than the page's
+// lines: its lines are laid at the page's line width. What it writes still
+// stays inside the page: lines past its end are dropped.
+TEST_F(MalformedTest, A640x480AnimationIn320x200StaysInsideThePage) {
+  fs::copy_file(kPillow / ".." / "fate" / "jj00c2.fli", dir_ / "J.FLI");
+  EXPECT_EQ(PlayName("J.FLI", 30),
+            "open:0 6 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4");
+}
+
 TEST_F(MalformedTest, DamagedFilesOfOurOwn) {
   const Bytes header = FileHeader(0xAF12, 1, 320, 200, 0);
   Bytes colours;

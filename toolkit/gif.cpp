@@ -368,7 +368,7 @@ uint16_t ReadWord() {
 
 }  // namespace
 
-uint8_t LoadGif(const ShortString& Name, uint16_t Row, GifPalette& Palette) {
+uint8_t LoadGif(const ShortString& Name, uint16_t Row, RgbPalette& Palette) {
   uint16_t result = kGifOk;
   bool table_allocated = false;
   Decoder decoder;
@@ -469,8 +469,12 @@ uint8_t LoadGif(const ShortString& Name, uint16_t Row, GifPalette& Palette) {
       if (result == kGifOk && colours != kColours) result = kGifUnsupported;
     }
     if (result == kGifOk) {
-      ReadInputBlock(Palette, sizeof(GifPalette));
-      for (uint8_t& b : Palette) b = static_cast<uint8_t>(b >> 2);
+      ReadInputBlock(Palette.data(), sizeof(RgbPalette));
+      for (RgbColor& c : Palette) {  // 8-bit components to the DAC's 6 bits
+        c.Red = static_cast<uint8_t>(c.Red >> 2);
+        c.Green = static_cast<uint8_t>(c.Green >> 2);
+        c.Blue = static_cast<uint8_t>(c.Blue >> 2);
+      }
       result = InputError != 0 ? kGifReadError : kGifOk;
 
       SeekInput(data_pos);

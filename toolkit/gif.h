@@ -6,9 +6,7 @@
 #include <cstdint>
 
 #include "platform/runtime/short_string.h"
-
-// The caller's palette: 256 entries of red, green, blue, 6-bit DAC values.
-using GifPalette = uint8_t[768];
+#include "toolkit/palette.h"
 
 // Size of the input buffer and the byte count of every disk read.
 extern uint16_t InputBufferSize;
@@ -33,4 +31,4 @@ inline constexpr uint8_t kGifUnsupported = 4;  // version, extension, code size,
 // (rows counted from A000h:0000, in the order the file stores them), and hands
 // its colour table back in Palette as 6-bit values. The picture must be as wide
 // as ScreenState.LineWidth (and at most 1024 pixels) with a 256-entry table.
-uint8_t LoadGif(const platform::runtime::ShortString& Name, uint16_t Row, GifPalette& Palette);
+uint8_t LoadGif(const platform::runtime::ShortString& Name, uint16_t Row, RgbPalette& Palette);

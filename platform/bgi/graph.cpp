@@ -167,6 +167,7 @@ void CloseGraph() {
   g.buffer_taken = 0;
   g.file.Unload();
   g.active = false;
+  g.info = ModeInfo{};
 }
 
 int16_t GraphResult() {

@@ -60,6 +60,7 @@ int UnicodeToCp437(char32_t c) {
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;  // not a scalar value
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {

@@ -15,7 +15,7 @@ char32_t Cp437ToUnicode(uint8_t code);
 // The code whose glyph shows `c`, or -1 when code page 437 has none.
 int UnicodeToCp437(char32_t c);
 
-// Appends the UTF-8 form of `c` to `out`.
+// One code point as UTF-8 (U+FFFD for values that are not scalar values).
 void AppendUtf8(std::string& out, char32_t c);
 
 }  // namespace platform::bios

@@ -18,7 +18,4 @@ using CodePageTable = std::function<char32_t(uint8_t)>;
 std::string TextScreenToUtf8(std::span<const uint8_t> cells, int cols, int rows, int stride,
                              const CodePageTable& cp437);
 
-// One code point as UTF-8 (U+FFFD for values that are not scalar values).
-void AppendUtf8(char32_t code_point, std::string& out);
-
 }  // namespace platform::frontend

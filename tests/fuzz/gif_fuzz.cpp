@@ -29,8 +29,8 @@ struct World {
 World& TheWorld() {
   static World* world = [] {
     auto* w = new World;
-    w->dir = std::filesystem::temp_directory_path() /
-             ("unchained_gif_fuzz_" + std::to_string(getpid()));
+    w->dir =
+        std::filesystem::temp_directory_path() / ("unchained_gif_fuzz_" + std::to_string(getpid()));
     std::filesystem::create_directories(w->dir);
     platform::PcConfig config;
     config.mouse = false;
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size >= 8) width = static_cast<uint16_t>(data[6] | (data[7] << 8));
   if (width == 0 || width > 640) width = 320;
   ScreenState.LineWidth = width;
-  GifPalette palette{};
+  RgbPalette palette{};
   const uint8_t result = LoadGif("F.GIF", 0, palette);
   if (result > 4) std::abort();
   if (platform::runtime::MemAvail() != w.mem_avail ||

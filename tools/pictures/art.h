@@ -22,8 +22,8 @@ IndexedImage DrawGuilloche(int width, int height);
 // A diamond-square landscape with sky, sun, haze and water, 640x400, for the SuperVGA demo.
 IndexedImage DrawLandscape(int width, int height);
 
-// A plasma of overlapping waves, 320x400, for the load demo's fades (pixels twice as wide as
-// tall in that mode).
+// A plasma of overlapping waves, 320x400, for the load demo's fades: one loop of colours over
+// all 256 entries (the mode's pixels are 5/3 as wide as tall; the waves are drawn round on screen).
 IndexedImage DrawPlasma(int width, int height);
 
 struct DemoPicture {

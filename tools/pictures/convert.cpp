@@ -32,7 +32,8 @@ if im.mode in ('RGBA', 'LA', 'PA') or 'transparency' in im.info:
     im = back
 im = im.convert('RGB')
 scale = min(w * aspect / im.width, h / im.height)
-sw, sh = max(1, min(w, round(im.width * scale / aspect))), max(1, min(h, round(im.height * scale)))
+sw = max(1, min(w, round(im.width * scale / aspect)))
+sh = max(1, min(h, round(im.height * scale)))
 im = im.resize((sw, sh), Image.LANCZOS)
 out = Image.new('RGB', (w, h))
 out.paste(im, ((w - sw) // 2, (h - sh) // 2))

@@ -2,6 +2,7 @@
 // exit code, its console output and the captured frames.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +46,8 @@ std::string ReadFile(const fs::path& path) {
 DemoRun RunDrawdemo(const std::string& name, const std::string& adapter,
                     const std::string& script) {
   DemoRun run;
-  run.dir = fs::path(::testing::TempDir()) / ("drawdemo_" + name);
+  // Unique per process: the same tests may run from another build at the same time.
+  run.dir = fs::path(::testing::TempDir()) / ("drawdemo_" + std::to_string(getpid()) + "_" + name);
   fs::remove_all(run.dir);
   fs::create_directories(run.dir);
   const fs::path script_path = run.dir / "run.script";
@@ -112,7 +114,7 @@ TEST(Drawdemo, WithoutAVgaItSaysSoAndEndsWith1) {
   }
 }
 
-TEST(Drawdemo, EscapeEndsTheProgramInTextMode) {
+TEST(Drawdemo, EscapeEndsTheProgram) {
   const DemoRun run =
       RunDrawdemo("escape", "svga", "wait-key\nkey Escape\nwait-key\ncapture after.png\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -121,37 +123,28 @@ TEST(Drawdemo, EscapeEndsTheProgramInTextMode) {
 
 TEST(Drawdemo, AnExtendedKeyStartsTwoPasses) {
   // The picture after F1 is the one after two ordinary keys: F1 gave two passes.
-  const DemoRun f1 =
-      RunDrawdemo("f1", "vga", "wait-key\nkey F1\nwait-key\ncapture f1.png\nkey Escape\n");
-  const DemoRun two = RunDrawdemo("two_keys", "vga",
-                                  "wait-key\nkey a\nwait-key\nkey b\nwait-key\ncapture two.png\n"
-                                  "key Escape\n");
-  const DemoRun one = RunDrawdemo("one_key", "vga",
-                                  "wait-key\nkey a\nwait-key\ncapture one.png\n"
-                                  "key Escape\n");
+  const DemoRun f1 = RunDrawdemo("f1", "vga",
+                                 "wait-key\ncapture first.png\nkey F1\nwait-key\n"
+                                 "capture third.png\nkey Escape\n");
+  const DemoRun keys = RunDrawdemo("two_keys", "vga",
+                                   "wait-key\ncapture first.png\nkey a\nwait-key\nkey b\n"
+                                   "wait-key\ncapture third.png\nkey Escape\n");
   ASSERT_EQ(f1.exit_code, 0) << f1.err;
-  ASSERT_EQ(two.exit_code, 0) << two.err;
-  ASSERT_EQ(one.exit_code, 0) << one.err;
-  const std::string f1_png = ReadFile(f1.dir / "f1.png");
-  ASSERT_FALSE(f1_png.empty());
-  EXPECT_EQ(f1_png, ReadFile(two.dir / "two.png"));
-  EXPECT_NE(f1_png, ReadFile(one.dir / "one.png"));
-}
-
-TEST(Drawdemo, EachPassIsANewPicture) {
-  const DemoRun run = RunDrawdemo("passes", "svga",
-                                  "wait-key\ncapture 1.png\nkey Space\nwait-key\ncapture 2.png\n"
-                                  "key Escape\n");
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(ReadFile(run.dir / "1.png"), ReadFile(run.dir / "2.png"));
-  EXPECT_EQ(DescribePng(run.dir / "2.png"), "640 400 000000 55ff55 ff5555");
+  ASSERT_EQ(keys.exit_code, 0) << keys.err;
+  const std::string first = ReadFile(f1.dir / "first.png");
+  const std::string third = ReadFile(f1.dir / "third.png");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(third.empty());
+  EXPECT_EQ(first, ReadFile(keys.dir / "first.png"));
+  EXPECT_EQ(third, ReadFile(keys.dir / "third.png"));
+  EXPECT_NE(first, third) << "each pass draws a new picture";
 }
 
 TEST(Drawdemo, TheSameScriptGivesTheSameBytes) {
   const DemoRun a = RunDrawdemo("same_a", "svga", kOnePass);
   const DemoRun b = RunDrawdemo("same_b", "svga", kOnePass);
-  ASSERT_EQ(a.exit_code, 0);
-  ASSERT_EQ(b.exit_code, 0);
+  ASSERT_EQ(a.exit_code, 0) << a.err;
+  ASSERT_EQ(b.exit_code, 0) << b.err;
   const std::string png = ReadFile(a.dir / "pass.png");
   ASSERT_FALSE(png.empty());
   EXPECT_EQ(png, ReadFile(b.dir / "pass.png"));
@@ -160,10 +153,10 @@ TEST(Drawdemo, TheSameScriptGivesTheSameBytes) {
 TEST(Drawdemo, TheTourScriptRunsToEscape) {
   const std::string tour = ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos/drawdemo/tour.script");
   ASSERT_FALSE(tour.empty());
-  const DemoRun run = RunDrawdemo("tour", "svga", tour);
+  const DemoRun run = RunDrawdemo("tour", "vga", tour);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   for (const char* png : {"drawdemo-1.png", "drawdemo-2.png", "drawdemo-4.png"}) {
-    EXPECT_EQ(DescribePng(run.dir / png).substr(0, 8), "640 400 ") << png;
+    EXPECT_EQ(DescribePng(run.dir / png), "320 480 000000 55ff55 ff5555") << png;
   }
 }
 

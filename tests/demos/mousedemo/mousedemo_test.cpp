@@ -2,6 +2,7 @@
 // code, its console output and the pictures it leaves on the screen.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,14 @@ namespace fs = std::filesystem;
 struct DemoRun {
   int exit_code = -1;
   std::string out, err;
-  fs::path dir;  // captures land here
+  fs::path dir;  // captures land here; removed afterwards unless the test failed
+
+  DemoRun() = default;
+  DemoRun(const DemoRun&) = delete;
+  DemoRun& operator=(const DemoRun&) = delete;
+  ~DemoRun() {
+    if (!dir.empty() && !::testing::Test::HasFailure()) fs::remove_all(dir);
+  }
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -27,10 +35,10 @@ std::string ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-DemoRun RunMousedemo(const std::string& name, const std::string& script,
-                     const std::map<std::string, std::string>& env = {}) {
-  DemoRun run;
-  run.dir = fs::path(::testing::TempDir()) / ("mousedemo_" + name);
+void RunMousedemo(DemoRun& run, const std::string& name, const std::string& script,
+                  const std::map<std::string, std::string>& env = {}) {
+  run.dir =
+      fs::temp_directory_path() / ("unchained-mousedemo-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(run.dir);
   fs::create_directories(run.dir);
   std::ofstream(run.dir / "run.script") << script;
@@ -43,7 +51,6 @@ DemoRun RunMousedemo(const std::string& name, const std::string& script,
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = ReadFile(run.dir / "out.txt");
   run.err = ReadFile(run.dir / "err.txt");
-  return run;
 }
 
 struct Point {
@@ -98,35 +105,79 @@ TEST(Mousedemo, TheTourDrawsTwoStrokesAndUndoesTheSecond) {
   const std::string tour =
       ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos" / "mousedemo" / "tour.script");
   ASSERT_FALSE(tour.empty());
-  const DemoRun run = RunMousedemo("tour", tour);
+  for (const char* adapter : {"svga", "vga"}) {
+    SCOPED_TRACE(adapter);
+    DemoRun run;
+    RunMousedemo(run, std::string("tour-") + adapter, tour, {{"UNCHAINED_ADAPTER", adapter}});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    const size_t first = FirstStroke().size(), second = SecondStroke().size();
+    std::vector<Point> points = FirstStroke();
+    for (const Point& p : SecondStroke()) points.push_back(p);
+    // Off the strokes, and the pointer's tip where the second stroke ended.
+    points.push_back({90, 100});
+    points.push_back({170, 50});
+    points.push_back({200, 250});
+    EXPECT_EQ(
+        PngAt(run.dir / "mousedemo-strokes.png", points),
+        "320 400" + Repeat(kBlue, first + second) + " " + kBlack + " " + kBlack + " " + kWhite);
+    EXPECT_EQ(PngAt(run.dir / "mousedemo-undone.png", points),
+              "320 400" + Repeat(kBlue, first) + Repeat(kBlack, second) + " " + kBlack + " " +
+                  kBlack + " " + kWhite);
+  }
+}
+
+TEST(Mousedemo, AnUndoDuringAStrokeKeepsDrawingFromThePointer) {
+  DemoRun run;
+  RunMousedemo(run, "midstroke",
+               "wait-key\n"
+               "mouse 512 512\nsleep 20\n"  // column 40, row 50
+               "press left\nsleep 20\n"
+               "mouse 1280 0\nsleep 20\n"  // column 140
+               "press right\nsleep 20\n"   // the blank page comes back
+               "mouse 0 1024\nsleep 20\n"  // row 150, still drawing
+               "release right\nsleep 20\nrelease left\nsleep 20\n"
+               "press right\nsleep 20\nrelease right\nsleep 20\n"
+               "press right\nsleep 20\nrelease right\nsleep 20\n"
+               "capture after.png\n"
+               "key Escape\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "");
-  const size_t first = FirstStroke().size(), second = SecondStroke().size();
-  std::vector<Point> points = FirstStroke();
-  for (const Point& p : SecondStroke()) points.push_back(p);
-  // Off the strokes, and the pointer's tip where the second stroke ended.
-  points.push_back({90, 100});
-  points.push_back({170, 50});
-  points.push_back({200, 250});
-  EXPECT_EQ(PngAt(run.dir / "strokes.png", points),
-            "320 400" + Repeat(kBlue, first + second) + " " + kBlack + " " + kBlack + " " + kWhite);
-  EXPECT_EQ(PngAt(run.dir / "undone.png", points), "320 400" + Repeat(kBlue, first) +
-                                                       Repeat(kBlack, second) + " " + kBlack + " " +
-                                                       kBlack + " " + kWhite);
+  std::vector<Point> points;
+  for (int x = 40; x <= 130; x += 10) points.push_back({x, 50});
+  for (int y = 60; y <= 140; y += 10) points.push_back({140, y});
+  // The second and third undo bring back the picture saved at the press: blank.
+  EXPECT_EQ(PngAt(run.dir / "after.png", points), "320 400" + Repeat(kBlack, 19));
+  DemoRun again;
+  RunMousedemo(again, "midstroke-once",
+               "wait-key\n"
+               "mouse 512 512\nsleep 20\n"
+               "press left\nsleep 20\n"
+               "mouse 1280 0\nsleep 20\n"
+               "press right\nsleep 20\n"
+               "mouse 0 1024\nsleep 20\n"
+               "release right\nsleep 20\nrelease left\nsleep 20\n"
+               "mouse 500 0\nsleep 20\n"
+               "capture once.png\n"
+               "key Escape\n");
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(PngAt(again.dir / "once.png", points),
+            "320 400" + Repeat(kBlack, 10) + Repeat(kBlue, 9))
+      << "the first part of the stroke is undone, the rest goes on from column 140";
 }
 
 TEST(Mousedemo, AnUndoBeforeAnyStrokeAndAPressHeldStillDrawsOneDot) {
-  const DemoRun run = RunMousedemo("dot",
-                                   "wait-key\n"
-                                   "mouse 640 1024\n"  // column 50, row 100
-                                   "sleep 20\n"
-                                   "press right\nsleep 20\nrelease right\nsleep 20\n"
-                                   "capture blank.png\n"
-                                   "press left\nsleep 20\nrelease left\nsleep 20\n"
-                                   "mouse 640 0\n"  // away to column 100
-                                   "sleep 20\n"
-                                   "capture dot.png\n"
-                                   "key a\n");
+  DemoRun run;
+  RunMousedemo(run, "dot",
+               "wait-key\n"
+               "mouse 640 1024\n"  // column 50, row 100
+               "sleep 20\n"
+               "press right\nsleep 20\nrelease right\nsleep 20\n"
+               "capture blank.png\n"
+               "press left\nsleep 20\nrelease left\nsleep 20\n"
+               "mouse 640 0\n"  // away to column 100
+               "sleep 20\n"
+               "capture dot.png\n"
+               "key a\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const std::vector<Point> points = {{50, 100}, {51, 100}, {50, 101}, {75, 100}, {100, 100}};
   EXPECT_EQ(PngAt(run.dir / "blank.png", points), std::string("320 400 ") + kWhite + " " + kBlack +
@@ -151,7 +202,8 @@ TEST(Mousedemo, MessagesWithoutAMouseOrAVga) {
        "Mouse not present !!!\n"},
   };
   for (const Case& c : cases) {
-    const DemoRun run = RunMousedemo(c.name, "", c.env);
+    DemoRun run;
+    RunMousedemo(run, c.name, "", c.env);
     EXPECT_EQ(run.exit_code, 0) << c.name << ": " << run.err;
     EXPECT_EQ(run.out, c.out) << c.name;
   }

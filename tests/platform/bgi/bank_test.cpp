@@ -94,10 +94,11 @@ struct LineCase {
 
 TEST_F(BgiTest, LinesAcrossBanksMatchTheNearestPixelsAndMoveTheWindowInOrder) {
   const LineCase cases[] = {
-      {0, 0, 639, 399, {0, 1, 2, 3}},     // shallow, all four banks
-      {639, 399, 0, 0, {2, 1, 0}},        // the same, drawn backwards from bank 3
-      {100, 10, 120, 390, {0, 1, 2, 3}},  // steep
-      {0, 102, 639, 103, {0, 1}},         // the edge 65536 runs through row 102
+      {0, 0, 639, 399, {0, 1, 2, 3}},       // shallow, all four banks
+      {639, 399, 0, 0, {2, 1, 0}},          // the same, drawn backwards from bank 3
+      {100, 10, 120, 390, {0, 1, 2, 3}},    // steep
+      {0, 102, 639, 103, {0, 1}},           // the edge 65536 runs through row 102
+      {-100, -50, 700, 450, {0, 1, 2, 3}},  // only the part on the screen is drawn
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " - " + std::to_string(c.x2) +
@@ -110,15 +111,18 @@ TEST_F(BgiTest, LinesAcrossBanksMatchTheNearestPixelsAndMoveTheWindowInOrder) {
     // The picture: one pixel per step of the major axis, at the nearest minor
     // coordinate (halves towards the start point).
     std::vector<uint8_t> expected(256000, 0);
+    auto plot = [&](int32_t x, int32_t y) {
+      if (x >= 0 && y >= 0 && x < 640 && y < 400) expected[y * 640 + x] = 10;
+    };
     const int32_t dx = std::abs(c.x2 - c.x1), dy = std::abs(c.y2 - c.y1);
     const int32_t sx = c.x2 >= c.x1 ? 1 : -1, sy = c.y2 >= c.y1 ? 1 : -1;
     if (dx >= dy) {
       for (int32_t i = 0; i <= dx; ++i) {
-        expected[(c.y1 + sy * LineRow(i, dx, dy)) * 640 + c.x1 + sx * i] = 10;
+        plot(c.x1 + sx * i, c.y1 + sy * LineRow(i, dx, dy));
       }
     } else {
       for (int32_t i = 0; i <= dy; ++i) {
-        expected[(c.y1 + sy * i) * 640 + c.x1 + sx * LineRow(i, dy, dx)] = 10;
+        plot(c.x1 + sx * LineRow(i, dy, dx), c.y1 + sy * i);
       }
     }
     int wrong = 0;

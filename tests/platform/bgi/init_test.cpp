@@ -135,6 +135,8 @@ TEST_P(FailureTest, FailsWithItsCodeAndLeavesTheScreenAlone) {
     fs::copy_file(zlib.dli_fname, dir / "SVGA256.BGI");
   } else if (what == "an unregistered driver number") {
     driver = static_cast<int16_t>(kFirstUserDriver + kMaxUserDrivers);
+  } else if (what == "detection without a routine") {
+    driver = kDetect;
   } else if (what == "no heap for the driver") {
     FarPtr p;
     while (runtime::MaxAvail() >= kDefaultGraphBufSize) {
@@ -161,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"a BIOS mode but no VESA", "svga-bios", 1, kGrNotDetected},
                       FailureCase{"640x480 needs 512 KB", "svga256", 2, kGrInvalidMode},
                       FailureCase{"no mode 4", "svga", 4, kGrInvalidMode},
-                      FailureCase{"no mode -1", "svga", -1, kGrInvalidMode},
+                      FailureCase{"detection without a routine", "svga", 1, kGrNotDetected},
+                      FailureCase{"a negative mode", "svga", -1, kGrInvalidMode},
                       FailureCase{"no driver file", "svga", 1, kGrFileNotFound},
                       FailureCase{"not a driver", "svga", 1, kGrInvalidDriver},
                       FailureCase{"a shared object without the entry", "svga", 1, kGrInvalidDriver},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/bios/cp437.h"
+
 #include <vector>
 
 namespace platform::frontend {
@@ -94,7 +96,7 @@ TEST(TextScreen, Utf8Encoding) {
   };
   for (const Case& c : cases) {
     std::string out;
-    AppendUtf8(c.code_point, out);
+    bios::AppendUtf8(out, c.code_point);
     EXPECT_EQ(out, c.utf8) << std::hex << static_cast<uint32_t>(c.code_point);
   }
 }

@@ -102,6 +102,19 @@ class GifFixture : public ::testing::Test {
 
   uint8_t Load(const std::string& name, uint16_t row = 0) { return LoadGif(name, row, palette_); }
 
+  // Byte i of the palette as it lies in memory: entry i / 3, component i % 3.
+  uint8_t PaletteByte(int i) const {
+    const RgbColor& c = palette_[i / 3];
+    return i % 3 == 0 ? c.Red : i % 3 == 1 ? c.Green : c.Blue;
+  }
+  void FillPalette(uint8_t value) { palette_.fill(RgbColor{value, value, value}); }
+  bool PaletteIsAll(uint8_t value) const {
+    for (int i = 0; i < 768; ++i) {
+      if (PaletteByte(i) != value) return false;
+    }
+    return true;
+  }
+
   uint8_t Peek(int plane, uint32_t offset) const { return pc_->vga().PeekPlane(plane, offset); }
 
   std::array<Bytes, 4> Planes() const {
@@ -129,7 +142,7 @@ class GifFixture : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::unique_ptr<platform::Pc> pc_;
-  GifPalette palette_{};
+  RgbPalette palette_{};
 };
 
 }  // namespace gif_test

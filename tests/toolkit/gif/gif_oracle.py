@@ -310,7 +310,8 @@ def generate(outdir):
         rgb = os.path.join(tools_dir, "src.rgb")
         with open(rgb, "wb") as f:
             f.write(Image.open(src).convert("RGB").tobytes())
-        runs += [("giflib-gif2rgb.gif", ["gif2rgb", "-c", "256", "-s", "320", "200", rgb])]
+        # giflib's encoder: one interleaved RGB file, a table of 2^8 colours.
+        runs += [("giflib-gif2rgb.gif", ["gif2rgb", "-1", "-c", "8", "-s", "320", "200", rgb])]
     for name, cmd in runs:
         res = subprocess.run(cmd, capture_output=True)
         if res.returncode == 0 and res.stdout[:3] == b"GIF":

@@ -19,7 +19,7 @@ class LoadGifTest : public GifFixture {
   void SetUp() override {
     GifFixture::SetUp();
     TakeTheLoadersBlocksOnce();
-    std::fill(std::begin(palette_), std::end(palette_), 0xAA);
+    FillPalette(0xAA);
   }
 
   // Row y of a picture Width wide drawn from Row 0 (Width a multiple of 4).
@@ -28,10 +28,7 @@ class LoadGifTest : public GifFixture {
     for (uint16_t x = 0; x < width; ++x) row[x] = Peek(x & 3, y * (width / 4) + x / 4);
     return row;
   }
-  bool PaletteUntouched() const {
-    return std::all_of(std::begin(palette_), std::end(palette_),
-                       [](uint8_t b) { return b == 0xAA; });
-  }
+  bool PaletteUntouched() const { return PaletteIsAll(0xAA); }
   bool ScreenUntouched() const {
     for (int p = 0; p < 4; ++p) {
       for (uint32_t i = 0; i < 16000; ++i) {
@@ -58,12 +55,12 @@ TEST_F(LoadGifTest, Gif87aWithAGlobalTable) {
   EXPECT_EQ(LoadSpec(Eight()), kGifOk);
   EXPECT_EQ(RowOf(0, 8), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
   // Entry 0 is (0, 255, 0): 255 becomes 63; entry 3 is (3, 252, 3): 3 becomes 0.
-  EXPECT_EQ(palette_[0], 0);
-  EXPECT_EQ(palette_[1], 63);
-  EXPECT_EQ(palette_[9], 0);
-  EXPECT_EQ(palette_[10], 63);  // 252 shr 2
+  EXPECT_EQ(PaletteByte(0), 0);
+  EXPECT_EQ(PaletteByte(1), 63);
+  EXPECT_EQ(PaletteByte(9), 0);
+  EXPECT_EQ(PaletteByte(10), 63);  // 252 shr 2
   for (int i = 0; i < 768; ++i) {
-    ASSERT_EQ(palette_[i], TableByte(0, i / 3, i % 3) >> 2) << "byte " << i;
+    ASSERT_EQ(PaletteByte(i), TableByte(0, i / 3, i % 3) >> 2) << "byte " << i;
   }
   EXPECT_EQ(HeapView::Now(), heap);
 }
@@ -85,7 +82,7 @@ TEST_F(LoadGifTest, ExtensionsBeforeTheImageArePassedOver) {
   };
   for (const Case& c : cases) {
     StartPc();
-    std::fill(std::begin(palette_), std::end(palette_), 0xAA);
+    FillPalette(0xAA);
     GifSpec s = Eight();
     s.version = "89a";
     s.before_image = c.bytes;
@@ -129,7 +126,7 @@ TEST_F(LoadGifTest, RefusalsGiveTheirCodeAndTouchNothing) {
   for (const Case& c : cases) {
     StartPc();
     TakeTheLoadersBlocksOnce();
-    std::fill(std::begin(palette_), std::end(palette_), 0xAA);
+    FillPalette(0xAA);
     const HeapView heap = HeapView::Now();
     EXPECT_EQ(LoadSpec(c.spec), c.result) << c.what;
     EXPECT_TRUE(PaletteUntouched()) << c.what;
@@ -167,7 +164,7 @@ TEST_F(LoadGifTest, FilesThatAreNotGifOrEndEarly) {
     StartPc();
     TakeTheLoadersBlocksOnce();
     ScreenState.LineWidth = 8;
-    std::fill(std::begin(palette_), std::end(palette_), 0xAA);
+    FillPalette(0xAA);
     const HeapView heap = HeapView::Now();
     Put("T.GIF", c.bytes);
     EXPECT_EQ(Load("T.GIF"), c.result) << c.what;
@@ -196,7 +193,7 @@ TEST_F(LoadGifTest, ALocalTableTakesPrecedence) {
   s.local_bits = 8;
   EXPECT_EQ(LoadSpec(s), kGifOk);
   for (int i = 0; i < 768; ++i) {
-    ASSERT_EQ(palette_[i], TableByte(s.local_seed, i / 3, i % 3) >> 2) << "byte " << i;
+    ASSERT_EQ(PaletteByte(i), TableByte(s.local_seed, i / 3, i % 3) >> 2) << "byte " << i;
   }
   EXPECT_EQ(RowOf(0, 8), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
 }
@@ -206,7 +203,7 @@ TEST_F(LoadGifTest, ALocalTableWithoutAGlobalOne) {
   s.global_bits = 0;
   s.local_bits = 8;
   EXPECT_EQ(LoadSpec(s), kGifOk);
-  EXPECT_EQ(palette_[0], TableByte(s.local_seed, 0, 0) >> 2);
+  EXPECT_EQ(PaletteByte(0), TableByte(s.local_seed, 0, 0) >> 2);
 }
 
 TEST_F(LoadGifTest, TheFirstCodeAfterAClearIsOnePixelAndDefinesNothing) {
@@ -286,7 +283,7 @@ TEST_F(LoadGifTest, AnInvalidCodeEndsTheRowAndTheLoadGoesOn) {
   EXPECT_EQ(LoadSpec(s), kGifNoPicture);
   EXPECT_EQ(RowOf(0, 8), (Bytes{5, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(RowOf(1, 8), (Bytes{6, 7, 8, 9, 10, 11, 12, 13}));
-  EXPECT_EQ(palette_[1], 63);  // the palette was delivered before the data
+  EXPECT_EQ(PaletteByte(1), 63);  // the palette was delivered before the data
 }
 
 TEST_F(LoadGifTest, RowsAfterTheEndOfTheFileKeepTheRowBuffer) {

@@ -116,7 +116,7 @@ class GifOracle : public GifFixture {
     std::string why;
     int expected = Expected(e.facts, why);
     if (!exact && expected != 0) expected = -1;
-    std::fill(std::begin(palette_), std::end(palette_), 0xAA);
+    FillPalette(0xAA);
     const HeapView heap = HeapView::Now();
 
     const int result = Load("PIC.GIF");
@@ -144,8 +144,8 @@ class GifOracle : public GifFixture {
       const Bytes table = ReadHostFile(e.pal);
       EXPECT_EQ(table.size(), 768u);
       for (size_t i = 0; i < table.size() && i < 768; ++i) {
-        if (palette_[i] != table[i] >> 2) {
-          ADD_FAILURE() << "palette byte " << i << ": " << int(palette_[i]) << ", file "
+        if (PaletteByte(i) != table[i] >> 2) {
+          ADD_FAILURE() << "palette byte " << i << ": " << int(PaletteByte(i)) << ", file "
                         << int(table[i]);
           break;
         }
@@ -153,8 +153,7 @@ class GifOracle : public GifFixture {
     }
     if (expected > 0) {
       // Every refusal comes before anything is drawn: screen and palette untouched.
-      EXPECT_TRUE(std::all_of(std::begin(palette_), std::end(palette_),
-                              [](uint8_t b) { return b == 0xAA; }));
+      EXPECT_TRUE(PaletteIsAll(0xAA));
       const auto planes = Planes();
       for (int p = 0; p < 4; ++p) {
         EXPECT_TRUE(

@@ -173,7 +173,7 @@ void SkipPixels(PagePosition& at, uint8_t n) {
 void SelectMapMask() { Out(kSequencer, kSeqMapMask); }
 
 // Colour packets; `shift` turns the file's components into 6-bit DAC values.
-void DecodeColours(ChunkSource& src, uint8_t* Pal, uint8_t shift) {
+void DecodeColours(ChunkSource& src, RgbPalette* Pal, uint8_t shift) {
   const uint16_t packets = NextWord(src);
   uint16_t index = 0;
   for (uint16_t p = 0; p < packets && !Exhausted(src); ++p) {
@@ -183,14 +183,15 @@ void DecodeColours(ChunkSource& src, uint8_t* Pal, uint8_t shift) {
     if (Pal == nullptr) Out(kDacWriteIndex, static_cast<uint8_t>(index));
     for (uint16_t entry = 0; entry < count; ++entry) {
       // The record form wraps at entry 255 as the DAC's own index does.
-      uint8_t* rgb = Pal ? Pal + 3 * ((index + entry) % 256) : nullptr;
-      for (int c = 0; c < 3; ++c) {
-        const auto v = static_cast<uint8_t>(NextByte(src) >> shift);
-        if (rgb) {
-          rgb[c] = v;
-        } else {
-          Out(kDacData, v);
-        }
+      const uint8_t red = static_cast<uint8_t>(NextByte(src) >> shift);
+      const uint8_t green = static_cast<uint8_t>(NextByte(src) >> shift);
+      const uint8_t blue = static_cast<uint8_t>(NextByte(src) >> shift);
+      if (Pal) {
+        (*Pal)[(index + entry) % 256] = RgbColor{red, green, blue};
+      } else {
+        Out(kDacData, red);
+        Out(kDacData, green);
+        Out(kDacData, blue);
       }
     }
     index = static_cast<uint16_t>(index + count);
@@ -298,7 +299,7 @@ void DecodeCopy(ChunkSource& src, uint16_t row_bytes) {
   }
 }
 
-void DecodeChunk(FliFile& F, uint16_t type, ChunkSource& src, uint8_t* Pal, uint16_t row_bytes) {
+void DecodeChunk(FliFile& F, uint16_t type, ChunkSource& src, RgbPalette* Pal, uint16_t row_bytes) {
   switch (type) {
     case kColor256:
       DecodeColours(src, Pal, 2);
@@ -338,7 +339,7 @@ void DecodeChunk(FliFile& F, uint16_t type, ChunkSource& src, uint8_t* Pal, uint
 // Whole-frame mode: the body lies in FrameBuffer; chunk offsets are 16-bit.
 // Header bytes past the body read as zeros (an unknown chunk type 0); a chunk
 // whose size is below 6 or that runs past the body ends the frame with FliError.
-void PlayChunksFromMemory(FliFile& F, const BlockHeader& h, FarPtr buffer, uint8_t* Pal,
+void PlayChunksFromMemory(FliFile& F, const BlockHeader& h, FarPtr buffer, RgbPalette* Pal,
                           uint16_t row_bytes) {
   const uint32_t body = h.size - kBlockHeaderSize;
   uint16_t pos = 0;
@@ -374,7 +375,7 @@ void PlayChunksFromMemory(FliFile& F, const BlockHeader& h, FarPtr buffer, uint8
 // Stream mode (frames of 64 KB or more): chunk by chunk; a chunk below 64 KB
 // is read into FrameBuffer, a larger one decoded from the stream; a size
 // below 6 ends the frame with FliError.
-void PlayChunksFromStream(FliFile& F, const BlockHeader& h, FarPtr buffer, uint8_t* Pal,
+void PlayChunksFromStream(FliFile& F, const BlockHeader& h, FarPtr buffer, RgbPalette* Pal,
                           uint16_t row_bytes) {
   Stream& stream = F.Stream;
   for (uint16_t c = 0; c < h.chunks; ++c) {
@@ -432,7 +433,7 @@ void FliOpen(FliFile& F, const ShortString& Name, uint16_t BufSize) {
   if (F.Stream.status() != 0) F.Flags = FliError;
 }
 
-void FliPlayFrame(FliFile& F, uint8_t* Pal) {
+void FliPlayFrame(FliFile& F, RgbPalette* Pal) {
   const auto row_bytes = static_cast<uint16_t>(ScreenState.LineWidth / 4);
   FarPtr buffer;
   GetMem(buffer, FliFrameBufferSize);

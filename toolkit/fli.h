@@ -7,6 +7,7 @@
 
 #include "platform/runtime/short_string.h"
 #include "platform/runtime/stream.h"
+#include "toolkit/palette.h"
 
 // Bits of FliFile::Flags.
 inline constexpr uint8_t FliError = 1;           // open failed, stream error, unknown chunk
@@ -31,8 +32,8 @@ struct FliFile {
 // Opens Name read-only through F.Stream with a BufSize-byte buffer and reads
 // the header. Success leaves Flags = 0; anything else Flags = FliError.
 void FliOpen(FliFile& F, const platform::runtime::ShortString& Name, uint16_t BufSize);
-// Plays the next frame. Pal is nil for colours straight into the DAC, or 768
-// bytes (red, green, blue per entry, 6-bit values) that receive them instead.
-void FliPlayFrame(FliFile& F, uint8_t* Pal);
+// Plays the next frame. Pal is nil for colours straight into the DAC, or the
+// palette record (6-bit values) that receives them instead.
+void FliPlayFrame(FliFile& F, RgbPalette* Pal);
 // Closes the stream and gives its buffer back; also after a failed open.
 void FliClose(FliFile& F);

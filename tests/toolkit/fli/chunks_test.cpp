@@ -10,7 +10,7 @@ namespace {
 class ChunkTest : public FliPc {
  protected:
   // A 320x200 FLC whose first frame holds the given chunks; played once.
-  uint8_t PlayOne(const Bytes& chunks, uint16_t count, uint8_t* pal = nullptr) {
+  uint8_t PlayOne(const Bytes& chunks, uint16_t count, RgbPalette* pal = nullptr) {
     WriteFile("ONE.FLC", Concat({FileHeader(0xAF12, 1, 320, 200, 0), Block(chunks, count)}));
     FliFile f;
     FliOpen(f, "ONE.FLC", 4096);
@@ -51,12 +51,16 @@ TEST_F(ChunkTest, TwoColourPacketsChangeEntries2And6And7InTheDacAndInARecord) {
   const auto before = Dac();
   for (const bool record : {true, false}) {
     SCOPED_TRACE(record ? "palette record" : "DAC");
-    uint8_t pal[768];
-    std::fill(std::begin(pal), std::end(pal), 0xEE);
-    EXPECT_EQ(PlayOne(Chunk(11, data), 1, record ? pal : nullptr), FliPaletteChanged);
+    RgbPalette pal;
+    pal.fill(RgbColor{0xEE, 0xEE, 0xEE});
+    EXPECT_EQ(PlayOne(Chunk(11, data), 1, record ? &pal : nullptr), FliPaletteChanged);
     std::array<uint8_t, 768> got{};
     if (record) {
-      std::copy(std::begin(pal), std::end(pal), got.begin());
+      for (int e = 0; e < 256; ++e) {
+        got[3 * e] = pal[e].Red;
+        got[3 * e + 1] = pal[e].Green;
+        got[3 * e + 2] = pal[e].Blue;
+      }
       EXPECT_EQ(Dac(), before) << "the DAC is left alone";
     } else {
       got = Dac();

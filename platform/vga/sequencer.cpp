@@ -1,3 +1,4 @@
+#include "platform/vga/plane_word.h"
 #include "platform/vga/register_map.h"
 #include "platform/vga/vga.h"
 
@@ -38,7 +39,8 @@ void Vga::WriteSequencer(uint8_t value) {
   }
   switch (index) {
     case kSeqMapMask:
-      DecodeDataPath(false);  // the Map Mask changes per pixel in planar drawing
+      // The Map Mask changes per pixel in planar drawing: only its planes are decoded.
+      map_enable_ = ExpandPlanes(state_.seq[kSeqMapMask]);
       break;
     case kSeqClocking:
       TimingMayHaveChanged();

@@ -60,14 +60,9 @@ def main(argv):
         im = Image.open(src).convert("RGB")
         write_ppm(out, im.size[0], im.size[1], im.tobytes())
     elif command == "dac":
-        im, px = gif_indices(src)
-        pal = six_bit_palette(im)
-        rgb = bytearray()
-        for y in range(im.size[1]):
-            for x in range(im.size[0]):
-                i = px[x, y]
-                rgb += bytes(shown(pal[3 * i + k]) for k in range(3))
-        write_ppm(out, im.size[0], im.size[1], rgb)
+        im, _ = gif_indices(src)
+        im.putpalette([shown(v) for v in six_bit_palette(im)])
+        write_ppm(out, im.size[0], im.size[1], im.convert("RGB").tobytes())
     elif command == "palette":
         im, _ = gif_indices(src)
         with open(out, "wb") as f:

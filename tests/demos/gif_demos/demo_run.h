@@ -154,6 +154,20 @@ inline std::vector<Rgb> GifPalette(const DemoRun& run, const std::string& gif) {
   return pal;
 }
 
+// matchdemo's two half-size copies of the picture's top, as shown (320x51).
+inline Picture HalvesAsShown(const DemoRun& run, const std::string& gif) {
+  const fs::path out = run.dir / (gif + ".halves.ppm");
+  if (!Oracle("halves", DataDir() / gif, out)) return {};
+  return ReadPpm(out);
+}
+
+// The index of the picture's palette entry nearest to white, or -1.
+inline int NearestToWhite(const DemoRun& run, const std::string& gif) {
+  const fs::path out = run.dir / (gif + ".white.txt");
+  if (!Oracle("white", DataDir() / gif, out)) return -1;
+  return std::stoi("0" + ReadFile(out));
+}
+
 // Pixels of a region of the frame that differ from `expected` (x, y in the frame):
 // the count, and the first few described.
 struct Mismatch {

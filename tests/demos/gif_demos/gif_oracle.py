@@ -11,6 +11,7 @@
                          (sums in 8 bits, rounded down) matched in the palette by
                          nearest colour, on the right each block's top-left pixel
                          (lines below the picture read as colour 0)
+  white GIF OUT.txt      the index of the palette entry nearest to white (63, 63, 63)
 """
 
 import sys
@@ -88,6 +89,10 @@ def main(argv):
                 put(x, y, nearest(pal, *mean))
                 put(x + 160, y, p[0])
         write_ppm(out, 320, 51, rgb)
+    elif command == "white":
+        im, _ = gif_indices(src)
+        with open(out, "w") as f:
+            f.write("%d\n" % nearest(six_bit_palette(im), 63, 63, 63))
     else:
         raise SystemExit("unknown command " + command)
 

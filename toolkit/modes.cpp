@@ -108,6 +108,21 @@ FarPtr PixelAddress(uint16_t x, uint16_t y) {
   return FarPtr{ScreenState.ActiveSegment, offset};
 }
 
+// The state a mode entry leaves: page 0 active, a width x height picture on
+// 400 scan lines, and the page geometry that follows from it.
+void EnterMode(int8_t mode, uint16_t width, uint16_t height, bool super) {
+  ScreenState.ActivePage = 0;
+  ScreenState.ActiveSegment = 0xA000;
+  ScreenState.ModeNumber = mode;
+  ScreenState.MaxX = static_cast<uint16_t>(width - 1);
+  ScreenState.MaxY = static_cast<uint16_t>(height - 1);
+  ScreenState.LineWidth = width;
+  ScreenState.PageHeight = height;
+  ScreenState.ScanLines = 400;
+  ScreenState.SuperVga = super;
+  ComputePageGeometry();
+}
+
 bool TryVideoCall(uint16_t a, uint16_t b) {
   Registers r;
   r.ax = a;
@@ -188,19 +203,8 @@ void InitUnchained() {
   r.ax = 0x0013;
   Intr(0x10, r);
   UnchainVga(true);
-  ScreenState.ActivePage = 0;
-  ScreenState.ActiveSegment = 0xA000;
-  ScreenState.LastPage = 3;
-  ScreenState.PageParagraphs = 1000;
-  ScreenState.PageBytes = 16000;
-  ScreenState.ModeNumber = 2;
-  ScreenState.MaxX = 319;
-  ScreenState.MaxY = 199;
-  ScreenState.LineWidth = 320;
-  ScreenState.PageHeight = 200;
-  ScreenState.ScanLines = 400;
-  ScreenState.SuperVga = false;
-  ComputePageGeometry();
+  // Page geometry 16000 bytes, 1000 paragraphs, pages 0 to 3.
+  EnterMode(2, 320, 200, false);
 }
 
 void ComputePageGeometry() {
@@ -316,16 +320,7 @@ bool InitSuperVga(uint8_t BiosMode) {
   WriteReg(kGraphics, kGcBitMask, 0xFF);
   WriteReg(kCrtc, kCrtcOffset, 0x50);  // 160-byte lines with byte addressing
   UnchainVga(true);
-  ScreenState.ActivePage = 0;
-  ScreenState.ActiveSegment = 0xA000;
-  ScreenState.ModeNumber = 6;
-  ScreenState.MaxX = 639;
-  ScreenState.MaxY = 399;
-  ScreenState.LineWidth = 640;
-  ScreenState.PageHeight = 400;
-  ScreenState.ScanLines = 400;
-  ScreenState.SuperVga = true;
-  ComputePageGeometry();
+  EnterMode(6, 640, 400, true);
   return true;
 }
 

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 #include "platform/bios/keyboard.h"
@@ -33,6 +33,8 @@ constexpr Nanoseconds kMaxLagNs = 100'000'000;
 // emulated retraces (70 Hz) do not fall on the host's vertical blanks.
 constexpr Nanoseconds kPresentSlackNs = 2'000'000;
 constexpr int kDefaultRefreshHz = 60;
+// The longest sleep between two looks at the host's events while pacing.
+constexpr Nanoseconds kNapMs = 5;
 // The window starts as the largest whole multiple of 320x240 that fits in this
 // share of the desktop.
 constexpr int kDesktopSharePercent = 85;
@@ -59,7 +61,8 @@ uint64_t BlinkPhase(uint64_t frame_number) { return frame_number / 8; }
 // renderer, for the same picture.
 bool IsSoftwareGl(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).find("opengl") != 0) {
+  if (SDL_GetRendererInfo(renderer, &info) != 0 ||
+      std::string_view(info.name).find("opengl") != 0) {
     return false;
   }
   using GetString = const unsigned char* (*)(unsigned);
@@ -70,17 +73,6 @@ bool IsSoftwareGl(SDL_Renderer* renderer) {
   const std::string_view text(reinterpret_cast<const char*>(name));
   return text.find("llvmpipe") != text.npos || text.find("softpipe") != text.npos ||
          text.find("Software Rasterizer") != text.npos;
-}
-
-// Asks a hidden window's renderer, so that the program's window is made once.
-bool SoftwareGlOnly() {
-  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
-  if (!probe) return false;
-  SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, 0);
-  const bool software = renderer && IsSoftwareGl(renderer);
-  if (renderer) SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(probe);
-  return software;
 }
 
 Nanoseconds Since(Clock::time_point t) {
@@ -132,12 +124,12 @@ struct WindowFrontEnd::Impl {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0, texture_height_ = 0;
-  vga::Frame frame_;               // what the window shows now
-  vga::VgaState rendered_;         // the adapter state it was rendered from
+  vga::Frame frame_;        // what the window shows now
+  vga::VgaState rendered_;  // the adapter state it was rendered from
   uint64_t rendered_phase_ = 0;
   bool rendered_once_ = false;
-  bool redraw_ = true;             // the window needs drawing even if the frame is the same
-  std::string mode_;               // DescribeMode of the frame on display
+  bool redraw_ = true;  // the window needs drawing even if the frame is the same
+  std::string mode_;    // DescribeMode of the frame on display
   std::string title_;
 
   Clock::time_point wall_start_;
@@ -148,7 +140,7 @@ struct WindowFrontEnd::Impl {
   bool focused_ = false;
   bool captured_ = false;
   bool released_by_user_ = false;
-  double motion_x_ = 0, motion_y_ = 0;  // mickeys not yet sent
+  double motion_x_ = 0, motion_y_ = 0;          // mickeys not yet sent
   std::array<bool, SDL_NUM_SCANCODES> kept_{};  // keys whose press the window kept
 
   bool closing_ = false;
@@ -174,8 +166,10 @@ void WindowFrontEnd::Impl::Destroy() {
 }
 
 bool WindowFrontEnd::Impl::Create(int scale, std::string* error) {
+  // Made hidden and shown once its renderer is settled, so that the window the
+  // user (and a test's xdotool) sees is made only once.
   window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             320 * scale, 240 * scale, SDL_WINDOW_RESIZABLE);
+                             320 * scale, 240 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window_) {
     if (error) *error = SDL_GetError();
     return false;
@@ -183,10 +177,16 @@ bool WindowFrontEnd::Impl::Create(int scale, std::string* error) {
   SDL_SetWindowMinimumSize(window_, 320, 240);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ && !std::getenv("SDL_RENDER_DRIVER") && IsSoftwareGl(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer_) {
     if (error) *error = SDL_GetError();
     return false;
   }
+  SDL_ShowWindow(window_);
   return true;
 }
 
@@ -197,10 +197,6 @@ bool WindowFrontEnd::Impl::Open(std::string* error) {
   SDL_GetDisplayUsableBounds(0, &desktop);
   const int scale = std::max(1, std::min(desktop.w * kDesktopSharePercent / 100 / 320,
                                          desktop.h * kDesktopSharePercent / 100 / 240));
-  if (!std::getenv("SDL_RENDER_DRIVER") && SoftwareGlOnly()) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
   if (!Create(scale, error)) return false;
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
@@ -251,15 +247,15 @@ void WindowFrontEnd::Impl::Pace(Nanoseconds target, bool wake_on_input) {
   }
   while (virtual_elapsed > wall) {
     // Less than a millisecond ahead is left to the next pace.
-    const auto ms = static_cast<int>((virtual_elapsed - wall) / 1'000'000);
-    if (ms <= 0) return;
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, ms) != 0) {
-      bool input = Handle(event);
-      input = PumpEvents() || input;
-      EndIfClosed();
-      if (input && wake_on_input) return;
-    }
+    const Nanoseconds ahead_ms = (virtual_elapsed - wall) / 1'000'000;
+    if (ahead_ms <= 0) return;
+    // Short naps with the events looked at in between, not SDL_WaitEventTimeout:
+    // its wake-up message goes out on a second X connection and may reach the
+    // server after the window is gone, which Xlib punishes with exit(1).
+    SDL_Delay(static_cast<Uint32>(std::min(ahead_ms, kNapMs)));
+    const bool input = PumpEvents();
+    EndIfClosed();
+    if (input && wake_on_input) return;
     wall = Since(wall_start_);
   }
 }

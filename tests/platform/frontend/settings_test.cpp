@@ -74,6 +74,7 @@ TEST_F(SettingsTest, TheFrontEndDefaultsToAWindowWhenADisplayIsThere) {
     const std::optional<Settings> s = SettingsFromEnvironment(&error);
     ASSERT_TRUE(s.has_value()) << error;
     EXPECT_EQ(s->frontend, c.expected);
+    EXPECT_EQ(s->display, std::string(c.expected) == "window");
   }
   // An explicit choice wins over the display.
   setenv("DISPLAY", ":0", 1);
@@ -177,7 +178,7 @@ TEST_F(SettingsTest, EmptyValuesCountAsUnset) {
   EXPECT_EQ(s->idle_limit_ms, 60'000u);
 }
 
-TEST(EffectiveFrontEnd, AWindowFallsBackToHeadlessWithANote) {
+TEST(EffectiveFrontEnd, AWindowWithoutADisplayFallsBackToHeadlessWithANote) {
   Settings s;
   std::string note;
   s.frontend = "window";

@@ -29,11 +29,29 @@ std::filesystem::path FreshDirectory(const std::string& name) {
   return dir;
 }
 
-std::map<std::string, std::string> WindowEnvironment(const XSession& x) {
+// The system libraries under SDL (D-Bus, Mesa) keep some allocations to the
+// end, which the sanitizer build's leak check would blame on the program.
+constexpr const char* kAsanOptions = "detect_leaks=0";
+
+std::map<std::string, std::string> WindowEnvironment(const std::string& display) {
   return {{"UNCHAINED_FRONTEND", "window"},
-          {"DISPLAY", x.display()},
+          {"DISPLAY", display},
           {"WAYLAND_DISPLAY", ""},
-          {"SDL_VIDEODRIVER", "x11"}};
+          {"SDL_VIDEODRIVER", "x11"},
+          {"ASAN_OPTIONS", kAsanOptions}};
+}
+
+TEST(WindowFallback, AWindowThatCannotOpenLeavesTheProgramHeadlessAndSaysWhy) {
+  const auto dir = FreshDirectory("fallback");
+  std::ofstream(dir / "s.script") << "wait-key\nkey x\nwait-key\nkey Escape\n";
+  auto env = WindowEnvironment(":65000");  // no X server there
+  env["UNCHAINED_SCRIPT"] = "s.script";
+  env["UNCHAINED_MOUSE"] = "none";
+  Process run("keyecho", dir, env);
+  EXPECT_EQ(run.WaitForExit(kPatience), 3) << run.err();
+  EXPECT_EQ(run.out(), "keyecho ready, mouse absent\nkey 120\nbye\n");
+  EXPECT_NE(run.err().find("no window"), std::string::npos) << run.err();
+  EXPECT_NE(run.err().find("running headless"), std::string::npos) << run.err();
 }
 
 class WindowTest : public ::testing::Test {
@@ -51,7 +69,7 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<Process> Start(const std::string& program, const std::filesystem::path& dir,
                                  std::map<std::string, std::string> env,
                                  const std::string& first_line) {
-    for (const auto& [name, value] : WindowEnvironment(*x_)) env.emplace(name, value);
+    for (const auto& [name, value] : WindowEnvironment(x_->display())) env.emplace(name, value);
     auto process = std::make_unique<Process>(program, dir, env);
     const auto window = FindWindow(*x_, program, kPatience);
     EXPECT_TRUE(window.has_value()) << "no window named " << program << "; " << process->err();
@@ -137,21 +155,7 @@ int BlockDifference(const Picture& window, const Picture& capture) {
 }
 
 TEST_F(WindowTest, TheWindowShowsTheFrameTheHeadlessCaptureShowsScaledTo4By3) {
-  const auto dir = FreshDirectory("picture");
-  auto keyecho = Start("keyecho", dir, {{"UNCHAINED_MOUSE", "none"}}, "mouse absent\n");
-  ASSERT_FALSE(window_.empty());
-  Xdotool("windowfocus --sync " + window_);
-  Xdotool("key --delay 40 a b Return");
-  ASSERT_TRUE(keyecho->WaitForOutput("key 13\n", kPatience)) << keyecho->out();
-  std::this_thread::sleep_for(milliseconds(300));  // a few frames for the last line
-  std::string why;
-  const std::optional<Picture> shot = Screenshot(*x_, window_, &why);
-  ASSERT_TRUE(shot.has_value()) << why;
-  EXPECT_EQ(shot->width * 3, shot->height * 4) << "the window opens at 4:3";
-  Xdotool("key Escape");
-  EXPECT_EQ(keyecho->WaitForExit(kPatience), 3) << keyecho->err();
-
-  // The same screen headless, at several frames: the cursor blinks (8 frames
+  // The screen headless first, at several frames: the cursor blinks (8 frames
   // on, 8 off) and the window may show either phase.
   const auto headless = FreshDirectory("picture-headless");
   std::string script = "wait-key\ncapture before.png\nkey a\nkey b\nkey Enter\nwait-key\n";
@@ -166,19 +170,39 @@ TEST_F(WindowTest, TheWindowShowsTheFrameTheHeadlessCaptureShowsScaledTo4By3) {
                {"UNCHAINED_SCRIPT", "s.script"},
                {"UNCHAINED_MOUSE", "none"}});
   ASSERT_EQ(run.WaitForExit(kPatience), 3) << run.err();
-
-  int best = 256;
+  std::vector<Picture> phases;
   for (int i = 0; i < kPhases; ++i) {
     const auto capture = ReadPng(headless / ("phase" + std::to_string(i) + ".png"));
     ASSERT_TRUE(capture.has_value()) << "phase " << i;
-    best = std::min(best, BlockDifference(*shot, *capture));
+    phases.push_back(*capture);
   }
-  // Nearest scaling may take a block edge from its neighbour: a few levels.
-  EXPECT_LE(best, 16) << "the window differs from every headless capture";
-  // The comparison sees what matters: the screen before the keys differs.
   const auto before = ReadPng(headless / "before.png");
   ASSERT_TRUE(before.has_value());
+
+  const auto dir = FreshDirectory("picture");
+  auto keyecho = Start("keyecho", dir, {{"UNCHAINED_MOUSE", "none"}}, "mouse absent\n");
+  ASSERT_FALSE(window_.empty());
+  Xdotool("windowfocus --sync " + window_);
+  Xdotool("key --delay 40 a b Return");
+  ASSERT_TRUE(keyecho->WaitForOutput("key 13\n", kPatience)) << keyecho->out();
+  // Nearest scaling may take a block edge from its neighbour: a few levels.
+  constexpr int kTolerance = 16;
+  // The last line reaches the window at its next present; a loaded host may take a while.
+  int best = 256;
+  std::optional<Picture> shot;
+  for (int attempt = 0; attempt < 30 && best > kTolerance; ++attempt) {
+    std::this_thread::sleep_for(milliseconds(100));
+    std::string why;
+    shot = Screenshot(*x_, window_, &why);
+    ASSERT_TRUE(shot.has_value()) << why;
+    for (const Picture& phase : phases) best = std::min(best, BlockDifference(*shot, phase));
+  }
+  EXPECT_EQ(shot->width * 3, shot->height * 4) << "the window opens at 4:3";
+  EXPECT_LE(best, kTolerance) << "the window differs from every headless capture";
+  // The comparison sees what matters: the screen before the keys differs.
   EXPECT_GT(BlockDifference(*shot, *before), 40);
+  Xdotool("key Escape");
+  EXPECT_EQ(keyecho->WaitForExit(kPatience), 3) << keyecho->err();
 }
 
 TEST_F(WindowTest, ClosingTheWindowRunsTheExitChainAndEndsWith255) {

@@ -174,7 +174,8 @@ std::optional<std::string> FindWindow(const XSession& x, const std::string& name
   const auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
     std::string out;
-    if (x.Run("xdotool search --onlyvisible --name '^" + name + "' 2>/dev/null", &out) == 0 && !out.empty()) {
+    if (x.Run("xdotool search --onlyvisible --name '^" + name + "' 2>/dev/null", &out) == 0 &&
+        !out.empty()) {
       return out.substr(0, out.find('\n'));
     }
     std::this_thread::sleep_for(milliseconds(50));
@@ -235,8 +236,8 @@ bool SendCloseRequest(const XSession& x, const std::string& window, std::string*
   }
   auto open_display = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
   auto intern = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(lib, "XInternAtom"));
-  auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(
-      dlsym(lib, "XSendEvent"));
+  auto send =
+      reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(lib, "XSendEvent"));
   auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XFlush"));
   auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay"));
   bool sent = false;

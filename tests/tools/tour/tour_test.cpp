@@ -25,8 +25,8 @@ std::string ReadFile(const fs::path& path) {
 }
 
 fs::path FreshDirectory(const std::string& name) {
-  const auto dir = fs::temp_directory_path() / ("unchained-tour-" + name + "-" +
-                                                std::to_string(getpid()));
+  const auto dir =
+      fs::temp_directory_path() / ("unchained-tour-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -34,11 +34,10 @@ fs::path FreshDirectory(const std::string& name) {
 
 // The tour's exit code.
 int RunTour(const fs::path& source, const fs::path& out, const std::string& extra = "") {
-  const std::string command = "/usr/bin/python3 '" + std::string(UNCHAINED_SOURCE_DIR) +
-                              "/tools/tour/tour.py' --source '" + source.string() + "' --bin '" +
-                              UNCHAINED_BIN_DIR + "' --data '" + (out / "data").string() +
-                              "' --out '" + out.string() + "' " + extra + " >'" +
-                              (out / "tour.log").string() + "' 2>&1";
+  const std::string command =
+      "/usr/bin/python3 '" + std::string(UNCHAINED_SOURCE_DIR) + "/tools/tour/tour.py' --source '" +
+      source.string() + "' --bin '" + UNCHAINED_BIN_DIR + "' --data '" + (out / "data").string() +
+      "' --out '" + out.string() + "' " + extra + " >'" + (out / "tour.log").string() + "' 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -46,7 +46,9 @@ void DrawHalves() {
 void RemapToBlues() {
   for (int I = 0; I <= 255; ++I) Ramp[I] = RgbColor{0, 0, static_cast<uint8_t>(I >> 2)};
   // Every ramp entry has no red or green: each colour keeps only its blue.
-  for (int I = 0; I <= 255; ++I) Pal[I] = Ramp[FindColor(Ramp, Pal[I].Red, Pal[I].Green, Pal[I].Blue)];
+  for (int I = 0; I <= 255; ++I) {
+    Pal[I] = Ramp[FindColor(Ramp, Pal[I].Red, Pal[I].Green, Pal[I].Blue)];
+  }
 }
 
 void Main() {

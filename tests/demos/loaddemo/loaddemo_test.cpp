@@ -35,8 +35,7 @@ TEST(Loaddemo, TheTourFadesThePictureInAsPillowDecodesIt) {
     const Picture shown = Frame(run, "loaddemo-picture.png");
     ASSERT_EQ(shown.width, 320);
     ASSERT_EQ(shown.height, 400);
-    const Mismatch m =
-        Compare(shown, 0, 0, 320, 400, [&](int x, int y) { return gif.at(x, y); });
+    const Mismatch m = Compare(shown, 0, 0, 320, 400, [&](int x, int y) { return gif.at(x, y); });
     EXPECT_EQ(m.count, 0) << m.first;
 
     // Half-way to white: no component below the picture's, and not white yet.
@@ -60,8 +59,8 @@ TEST(Loaddemo, TheTourFadesThePictureInAsPillowDecodesIt) {
 TEST(Loaddemo, APictureOfFewerRowsLeavesTheRestInColourZero) {
   // FINDDEMO.GIF is 320 wide and 102 rows high.
   DemoRun run;
-  RunDemo(run, "loaddemo", "short", {"wait-key\ncapture shown.png\nkey Enter\n", {},
-                                     {{"FINDDEMO.GIF", kPicture}}, {}});
+  RunDemo(run, "loaddemo", "short",
+          {"wait-key\ncapture shown.png\nkey Enter\n", {}, {{"FINDDEMO.GIF", kPicture}}, {}});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const Picture gif = GifAsShown(run, "FINDDEMO.GIF");
   const std::vector<Rgb> pal = GifPalette(run, "FINDDEMO.GIF");
@@ -118,8 +117,7 @@ TEST(Loaddemo, WithoutAVgaTheMessageAndNothingElse) {
     SCOPED_TRACE(adapter);
     DemoRun run;
     RunDemo(run, "loaddemo", adapter,
-            {"", {{"UNCHAINED_ADAPTER", adapter}}, {{kPicture, kPicture}},
-             {}});
+            {"", {{"UNCHAINED_ADAPTER", adapter}}, {{kPicture, kPicture}}, {}});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "This program requires a VGA-board !\n");
   }

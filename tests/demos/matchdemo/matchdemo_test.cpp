@@ -56,10 +56,9 @@ TEST(Matchdemo, TheTourShowsThePictureItsTwoHalvesAndTheCaptionsThenFadesToBlues
     const Picture shown = Frame(run, "matchdemo-halves.png");
     ASSERT_EQ(shown.width, 320);
     ASSERT_EQ(shown.height, 400);
-    for (const auto& [name, first, lines] : {std::tuple{"picture", 0, 204},
-                                             std::tuple{"first caption", 204, 46},
-                                             std::tuple{"halves", 250, 102},
-                                             std::tuple{"captions below", 352, 48}}) {
+    for (const auto& [name, first, lines] :
+         {std::tuple{"picture", 0, 204}, std::tuple{"first caption", 204, 46},
+          std::tuple{"halves", 250, 102}, std::tuple{"captions below", 352, 48}}) {
       const Mismatch m = Compare(shown, 0, first, 320, lines, expected);
       EXPECT_EQ(m.count, 0) << name << ":" << m.first;
     }

@@ -85,8 +85,8 @@ TEST(Pagedemo, TheTourShowsTheQuestionThenPageZeroThenPageOne) {
   const std::string tour = TourScript("pagedemo");
   ASSERT_FALSE(tour.empty());
   DemoRun run;
-  RunDemo(run, "pagedemo", "tour", {tour, {{"UNCHAINED_ADAPTER", "svga"}}, {{kPicture, kPicture}},
-                                    {}});
+  RunDemo(run, "pagedemo", "tour",
+          {tour, {{"UNCHAINED_ADAPTER", "svga"}}, {{kPicture, kPicture}}, {}});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, kQuestion);
   EXPECT_EQ(ReadFile(run.dir / "pagedemo-question.txt").substr(0, 64),
@@ -125,8 +125,8 @@ TEST(Pagedemo, OnlyYOrLowerCaseYGoesOn) {
     const char* key;
     bool goes_on;
   } cases[] = {
-      {"svga", "y", true},      {"svga", "Y", true},       {"svga", "n", false},
-      {"svga", "Escape", false}, {"svga", "F1", false},    {"svga256", "y", true},
+      {"svga", "y", true},         {"svga", "Y", true},   {"svga", "n", false},
+      {"svga", "Escape", false},   {"svga", "F1", false}, {"svga256", "y", true},
       {"svga256", "Enter", false},
   };
   for (const Case& c : cases) {

@@ -37,8 +37,7 @@ TEST(Svgademo, TheTourShowsBlueThenThePictureAsPillowDecodesIt) {
     const Picture shown = Frame(run, "svgademo-picture.png");
     ASSERT_EQ(shown.width, 640);
     ASSERT_EQ(shown.height, 400);
-    const Mismatch m =
-        Compare(shown, 0, 0, 640, 400, [&](int x, int y) { return gif.at(x, y); });
+    const Mismatch m = Compare(shown, 0, 0, 640, 400, [&](int x, int y) { return gif.at(x, y); });
     EXPECT_EQ(m.count, 0) << m.first;
 
     // Half-way to black: no component above the picture's, and not black yet.

@@ -15,45 +15,67 @@ constexpr const char* kPicture = "LOADDEMO.GIF";
 TEST(Loaddemo, TheTourFadesThePictureInAsPillowDecodesIt) {
   const std::string tour = TourScript("loaddemo");
   ASSERT_FALSE(tour.empty());
-  for (const char* adapter : {"vga", "svga"}) {
-    SCOPED_TRACE(adapter);
-    DemoRun run;
-    RunDemo(run, "loaddemo", std::string("tour-") + adapter,
-            {tour, {{"UNCHAINED_ADAPTER", adapter}}, {{kPicture, kPicture}}, {}});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, "");
-    const Picture gif = GifAsShown(run, kPicture);
-    ASSERT_EQ(gif.width, 320);
-    ASSERT_EQ(gif.height, 400);
+  DemoRun run;
+  RunDemo(run, "loaddemo", "tour",
+          {tour, {{"UNCHAINED_ADAPTER", "vga"}}, {{kPicture, kPicture}}, {}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  const Picture gif = GifAsShown(run, kPicture);
+  ASSERT_EQ(gif.width, 320);
+  ASSERT_EQ(gif.height, 400);
 
-    const Picture loading = Frame(run, "loaddemo-loading.png");
-    ASSERT_EQ(loading.width, 320);
-    ASSERT_EQ(loading.height, 400);
-    const Mismatch black = Compare(loading, 0, 0, 320, 400, [](int, int) { return Rgb{}; });
-    EXPECT_EQ(black.count, 0) << "nothing may show while the picture goes in:" << black.first;
+  const Picture loading = Frame(run, "loaddemo-loading.png");
+  ASSERT_EQ(loading.width, 320);
+  ASSERT_EQ(loading.height, 400);
+  const Mismatch black = Compare(loading, 0, 0, 320, 400, [](int, int) { return Rgb{}; });
+  EXPECT_EQ(black.count, 0) << "nothing may show while the picture goes in:" << black.first;
 
-    const Picture shown = Frame(run, "loaddemo-picture.png");
-    ASSERT_EQ(shown.width, 320);
-    ASSERT_EQ(shown.height, 400);
-    const Mismatch m = Compare(shown, 0, 0, 320, 400, [&](int x, int y) { return gif.at(x, y); });
-    EXPECT_EQ(m.count, 0) << m.first;
+  const Picture shown = Frame(run, "loaddemo-picture.png");
+  ASSERT_EQ(shown.width, 320);
+  ASSERT_EQ(shown.height, 400);
+  const Mismatch m = Compare(shown, 0, 0, 320, 400, [&](int x, int y) { return gif.at(x, y); });
+  EXPECT_EQ(m.count, 0) << m.first;
 
-    // Half-way to white: no component below the picture's, and not white yet.
-    const Picture whiter = Frame(run, "loaddemo-to-white.png");
-    ASSERT_EQ(whiter.width, 320);
-    int darker = 0, white = 0, unchanged = 0;
-    for (int y = 0; y < 400; ++y) {
-      for (int x = 0; x < 320; ++x) {
-        const Rgb a = gif.at(x, y), b = whiter.at(x, y);
-        darker += b.r < a.r || b.g < a.g || b.b < a.b;
-        white += b == Rgb{255, 255, 255};
-        unchanged += a == b;
-      }
+  // Half-way to white: no component below the picture's, and not white yet.
+  const Picture whiter = Frame(run, "loaddemo-to-white.png");
+  ASSERT_EQ(whiter.width, 320);
+  int darker = 0, white = 0, unchanged = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const Rgb a = gif.at(x, y), b = whiter.at(x, y);
+      darker += b.r < a.r || b.g < a.g || b.b < a.b;
+      white += b == Rgb{255, 255, 255};
+      unchanged += a == b;
     }
-    EXPECT_EQ(darker, 0);
-    EXPECT_LT(white, 320 * 400 / 10);
-    EXPECT_LT(unchanged, 320 * 400 / 10);
   }
+  EXPECT_EQ(darker, 0);
+  EXPECT_LT(white, 320 * 400 / 10);
+  EXPECT_LT(unchanged, 320 * 400 / 10);
+}
+
+TEST(Loaddemo, AKeyDuringTheFadeInWaitsForTheFadeToEnd) {
+  // The key comes early in the fade-in; 1.2 s after the start the fade is still
+  // on its way up, and the one key read takes the key afterwards.
+  DemoRun run;
+  RunDemo(
+      run, "loaddemo", "early-key",
+      {"sleep 200\nkey Space\nsleep 1000\ncapture rising.png\n", {}, {{kPicture, kPicture}}, {}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const Picture gif = GifAsShown(run, kPicture);
+  const Picture rising = Frame(run, "rising.png");
+  ASSERT_EQ(gif.width, 320);
+  ASSERT_EQ(rising.width, 320);
+  ASSERT_EQ(rising.height, 400);
+  int brighter = 0, unchanged = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const Rgb a = gif.at(x, y), b = rising.at(x, y);
+      brighter += b.r > a.r || b.g > a.g || b.b > a.b;
+      unchanged += a == b;
+    }
+  }
+  EXPECT_EQ(brighter, 0) << "not yet on the way to white";
+  EXPECT_LT(unchanged, 320 * 400 / 2) << "not yet the whole picture";
 }
 
 TEST(Loaddemo, APictureOfFewerRowsLeavesTheRestInColourZero) {

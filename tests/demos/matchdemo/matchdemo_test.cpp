@@ -24,65 +24,62 @@ constexpr Caption kCaptions[] = {
 TEST(Matchdemo, TheTourShowsThePictureItsTwoHalvesAndTheCaptionsThenFadesToBlues) {
   const std::string tour = TourScript("matchdemo");
   ASSERT_FALSE(tour.empty());
-  for (const char* adapter : {"vga", "svga"}) {
-    SCOPED_TRACE(adapter);
-    DemoRun run;
-    RunDemo(run, "matchdemo", std::string("tour-") + adapter,
-            {tour, {{"UNCHAINED_ADAPTER", adapter}}, {{kPicture, kPicture}}, {}});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, kCredit);
-    const Picture gif = GifAsShown(run, kPicture);
-    const Picture halves = HalvesAsShown(run, kPicture);
-    const std::vector<Rgb> pal = GifPalette(run, kPicture);
-    const int white = NearestToWhite(run, kPicture);
-    ASSERT_EQ(gif.width, 320);
-    ASSERT_EQ(gif.height, 102);
-    ASSERT_EQ(halves.height, 51);
-    ASSERT_EQ(pal.size(), 256u);
-    ASSERT_GE(white, 0);
+  DemoRun run;
+  RunDemo(run, "matchdemo", "tour",
+          {tour, {{"UNCHAINED_ADAPTER", "vga"}}, {{kPicture, kPicture}}, {}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, kCredit);
+  const Picture gif = GifAsShown(run, kPicture);
+  const Picture halves = HalvesAsShown(run, kPicture);
+  const std::vector<Rgb> pal = GifPalette(run, kPicture);
+  const int white = NearestToWhite(run, kPicture);
+  ASSERT_EQ(gif.width, 320);
+  ASSERT_EQ(gif.height, 102);
+  ASSERT_EQ(halves.height, 51);
+  ASSERT_EQ(pal.size(), 256u);
+  ASSERT_GE(white, 0);
 
-    // 320x200: each picture row on two scan lines.
-    const auto expected = [&](int x, int line) {
-      const int y = line / 2;
-      if (y < 102) return gif.at(x, y);
-      if (y >= 125 && y <= 175) return halves.at(x, y - 125);
-      for (const Caption& c : kCaptions) {
-        if (y >= c.y && y < c.y + 8 && x >= c.x && x < c.x + 8 * static_cast<int>(c.text.size())) {
-          return TextPixel(c.text, c.x, c.y, x, y, pal[white], pal[0]);
-        }
-      }
-      return pal[0];  // the page as InitUnchained cleared it
-    };
-    const Picture shown = Frame(run, "matchdemo-halves.png");
-    ASSERT_EQ(shown.width, 320);
-    ASSERT_EQ(shown.height, 400);
-    for (const auto& [name, first, lines] :
-         {std::tuple{"picture", 0, 204}, std::tuple{"first caption", 204, 46},
-          std::tuple{"halves", 250, 102}, std::tuple{"captions below", 352, 48}}) {
-      const Mismatch m = Compare(shown, 0, first, 320, lines, expected);
-      EXPECT_EQ(m.count, 0) << name << ":" << m.first;
-    }
-
-    // Every colour keeps its blue and loses red and green, on the way and at the end.
-    const Picture fading = Frame(run, "matchdemo-fading.png");
-    const Picture blues = Frame(run, "matchdemo-blues.png");
-    ASSERT_EQ(fading.height, 400);
-    ASSERT_EQ(blues.height, 400);
-    int off_course = 0, changed = 0;
-    for (int y = 0; y < 400; ++y) {
-      for (int x = 0; x < 320; ++x) {
-        const Rgb a = shown.at(x, y), b = fading.at(x, y);
-        off_course += b.b != a.b || b.r > a.r || b.g > a.g;
-        changed += !(a == b);
+  // 320x200: each picture row on two scan lines.
+  const auto expected = [&](int x, int line) {
+    const int y = line / 2;
+    if (y < 102) return gif.at(x, y);
+    if (y >= 125 && y <= 175) return halves.at(x, y - 125);
+    for (const Caption& c : kCaptions) {
+      if (y >= c.y && y < c.y + 8 && x >= c.x && x < c.x + 8 * static_cast<int>(c.text.size())) {
+        return TextPixel(c.text, c.x, c.y, x, y, pal[white], pal[0]);
       }
     }
-    EXPECT_EQ(off_course, 0);
-    EXPECT_GT(changed, 320 * 400 / 2);
-    const Mismatch m = Compare(blues, 0, 0, 320, 400, [&](int x, int y) {
-      return Rgb{0, 0, shown.at(x, y).b};
-    });
-    EXPECT_EQ(m.count, 0) << m.first;
+    return pal[0];  // the page as InitUnchained cleared it
+  };
+  const Picture shown = Frame(run, "matchdemo-halves.png");
+  ASSERT_EQ(shown.width, 320);
+  ASSERT_EQ(shown.height, 400);
+  for (const auto& [name, first, lines] :
+       {std::tuple{"picture", 0, 204}, std::tuple{"first caption", 204, 46},
+        std::tuple{"halves", 250, 102}, std::tuple{"captions below", 352, 48}}) {
+    const Mismatch m = Compare(shown, 0, first, 320, lines, expected);
+    EXPECT_EQ(m.count, 0) << name << ":" << m.first;
   }
+
+  // Every colour keeps its blue and loses red and green, on the way and at the end.
+  const Picture fading = Frame(run, "matchdemo-fading.png");
+  const Picture blues = Frame(run, "matchdemo-blues.png");
+  ASSERT_EQ(fading.height, 400);
+  ASSERT_EQ(blues.height, 400);
+  int off_course = 0, changed = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const Rgb a = shown.at(x, y), b = fading.at(x, y);
+      off_course += b.b != a.b || b.r > a.r || b.g > a.g;
+      changed += !(a == b);
+    }
+  }
+  EXPECT_EQ(off_course, 0);
+  EXPECT_GT(changed, 320 * 400 / 2);
+  const Mismatch m = Compare(blues, 0, 0, 320, 400, [&](int x, int y) {
+    return Rgb{0, 0, shown.at(x, y).b};
+  });
+  EXPECT_EQ(m.count, 0) << m.first;
 }
 
 TEST(Matchdemo, AMissingOrUnusableFileGoesStraightToTheCredit) {

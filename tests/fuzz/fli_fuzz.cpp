@@ -1,0 +1,96 @@
+// libFuzzer target: the FLI player on any bytes. FliOpen and a few frames of
+// FliPlayFrame must end, give back every heap block, set no Flags bit but the
+// three, and write nothing outside the active page (page 1 of 320x200).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/cpu.h"
+#include "platform/pc.h"
+#include "platform/runtime/heap.h"
+#include "toolkit/colorio.h"
+#include "toolkit/fli.h"
+#include "toolkit/modes.h"
+
+namespace {
+
+constexpr uint8_t kSentinel = 0x5A;
+constexpr uint32_t kOutside[] = {0, 8000, 15999, 32000, 40000, 47999, 48000, 65535};
+constexpr int kCalls = 6;
+
+struct World {
+  std::filesystem::path dir;
+  std::unique_ptr<platform::Pc> pc;
+  uint32_t mem_avail = 0;
+};
+
+World& TheWorld() {
+  static World* world = [] {
+    auto* w = new World;
+    w->dir =
+        std::filesystem::temp_directory_path() / ("unchained_fli_fuzz_" + std::to_string(getpid()));
+    std::filesystem::create_directories(w->dir);
+    platform::PcConfig config;
+    config.mouse = false;
+    config.current_directory = w->dir;
+    config.runtime.mirror_stdout = false;
+    w->pc = std::make_unique<platform::Pc>(config);
+    InitColorIo();
+    InitModes();
+    InitUnchained();
+    SetActivePage(1);
+    // The run time never lowers its top: take the player's blocks once first.
+    platform::FarPtr stream_buffer, frame_buffer;
+    platform::runtime::GetMem(stream_buffer, 4096);
+    platform::runtime::GetMem(frame_buffer, FliFrameBufferSize);
+    platform::runtime::FreeMem(frame_buffer, FliFrameBufferSize);
+    platform::runtime::FreeMem(stream_buffer, 4096);
+    w->mem_avail = platform::runtime::MemAvail();
+    return w;
+  }();
+  return *world;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  World& w = TheWorld();
+  {
+    std::ofstream out(w.dir / "F.FLI", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  platform::Out(0x3C4, 2);
+  platform::Out(0x3C5, 0x0F);
+  for (uint32_t at : kOutside) {
+    platform::WriteMem8(platform::FarPtr{0xA000, static_cast<uint16_t>(at)}, kSentinel);
+  }
+  FliFile f;
+  FliOpen(f, "F.FLI", 4096);
+  if (f.Flags & ~FliError) std::abort();
+  if (f.Flags == 0) {
+    for (int i = 0; i < kCalls; ++i) {
+      FliPlayFrame(f, nullptr);
+      if (f.Flags & ~(FliError | FliPaletteChanged | FliPictureChanged)) std::abort();
+    }
+  }
+  FliClose(f);
+  if (platform::runtime::MemAvail() != w.mem_avail) {
+    std::fprintf(stderr, "heap not given back\n");
+    std::abort();
+  }
+  for (int plane = 0; plane < 4; ++plane) {
+    for (uint32_t at : kOutside) {
+      if (w.pc->vga().PeekPlane(plane, at) != kSentinel) {
+        std::fprintf(stderr, "plane %d byte %u written outside the active page\n", plane, at);
+        std::abort();
+      }
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,139 @@
+// A fresh emulated PC in the unchained 320x200 mode for the player's tests,
+// with a directory of its own for animation files, hand-built FLI/FLC pieces
+// and readers of what the adapter holds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cpu.h"
+#include "platform/pc.h"
+#include "toolkit/colorio.h"
+#include "toolkit/fli.h"
+#include "toolkit/modes.h"
+
+namespace fli_testing {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+inline void Put16(Bytes& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// A 6-byte chunk header (size includes it) and the data.
+inline Bytes Chunk(uint16_t type, const Bytes& data) {
+  Bytes b;
+  Put32(b, static_cast<uint32_t>(data.size() + 6));
+  Put16(b, type);
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+// A 16-byte block header with the given magic and chunk count, and the body.
+inline Bytes Block(const Bytes& body, uint16_t chunks, uint16_t magic = 0xF1FA) {
+  Bytes b;
+  Put32(b, static_cast<uint32_t>(body.size() + 16));
+  Put16(b, magic);
+  Put16(b, chunks);
+  b.resize(16, 0);
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+// The 128-byte file header: magic, frame count, size, depth 8, speed.
+inline Bytes FileHeader(uint16_t magic, uint16_t frames, uint16_t width, uint16_t height,
+                        uint16_t speed) {
+  Bytes b;
+  Put32(b, 0);  // file size: never read
+  Put16(b, magic);
+  Put16(b, frames);
+  Put16(b, width);
+  Put16(b, height);
+  Put16(b, 8);
+  Put16(b, 0);
+  Put16(b, speed);
+  b.resize(128, 0);
+  return b;
+}
+
+class FliPc : public ::testing::Test {
+ protected:
+  FliPc() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(::testing::TempDir()) /
+           ("fli_" + std::string(test->test_suite_name()) + "_" + test->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Boot("svga");
+  }
+  ~FliPc() override {
+    pc_.reset();
+    fs::remove_all(dir_);
+  }
+
+  void Boot(const std::string& adapter) {
+    pc_.reset();
+    ScreenState = ScreenStateRecord{};
+    platform::PcConfig config;
+    config.adapter = *platform::vga::FindAdapterProfile(adapter);
+    config.runtime.mirror_stdout = false;
+    config.current_directory = dir_;
+    pc_ = std::make_unique<platform::Pc>(config);
+    InitColorIo();
+    InitModes();
+    InitUnchained();
+  }
+
+  void WriteFile(const std::string& name, const Bytes& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+
+  platform::Pc& pc() { return *pc_; }
+  const platform::vga::VgaState& vga() { return pc_->vga().state(); }
+  uint8_t MapMask() { return vga().seq[2]; }
+
+  uint8_t Pixel(int x, int y) {
+    const uint32_t base = static_cast<uint32_t>(ScreenState.ActiveSegment - 0xA000) * 16;
+    return pc_->vga().PeekPlane(
+        x & 3, base + static_cast<uint32_t>(y) * (ScreenState.LineWidth / 4) + x / 4);
+  }
+  // The top-left w x h pixels of the active page, row by row.
+  Bytes Picture(int w, int h) {
+    Bytes b;
+    b.reserve(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) b.push_back(Pixel(x, y));
+    return b;
+  }
+  std::array<uint8_t, 768> Dac() { return vga().dac; }
+  // Every DAC entry black, as a decoder that starts from nothing has it.
+  void ClearDac() {
+    platform::Out(0x3C8, 0);
+    for (int i = 0; i < 768; ++i) platform::Out(0x3C9, 0);
+  }
+
+  fs::path dir_;
+
+ private:
+  std::unique_ptr<platform::Pc> pc_;
+};
+
+}  // namespace fli_testing

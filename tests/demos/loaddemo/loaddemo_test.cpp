@@ -1,0 +1,148 @@
+// loaddemo end to end: the picture faded in on the 320x400 screen, one picture
+// row on each scan line, as Pillow decodes the file; the fade out through
+// white; what a missing or unusable file and a missing VGA do.
+#include <gtest/gtest.h>
+
+#include "tests/demos/gif_demos/demo_run.h"
+
+namespace {
+
+using namespace gif_demos;
+using namespace std::string_view_literals;
+
+constexpr const char* kPicture = "LOADDEMO.GIF";
+
+TEST(Loaddemo, TheTourFadesThePictureInAsPillowDecodesIt) {
+  const std::string tour = TourScript("loaddemo");
+  ASSERT_FALSE(tour.empty());
+  DemoRun run;
+  RunDemo(run, "loaddemo", "tour",
+          {tour, {{"UNCHAINED_ADAPTER", "vga"}}, {{kPicture, kPicture}}, {}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  const Picture gif = GifAsShown(run, kPicture);
+  ASSERT_EQ(gif.width, 320);
+  ASSERT_EQ(gif.height, 400);
+
+  const Picture loading = Frame(run, "loaddemo-loading.png");
+  ASSERT_EQ(loading.width, 320);
+  ASSERT_EQ(loading.height, 400);
+  const Mismatch black = Compare(loading, 0, 0, 320, 400, [](int, int) { return Rgb{}; });
+  EXPECT_EQ(black.count, 0) << "nothing may show while the picture goes in:" << black.first;
+
+  const Picture shown = Frame(run, "loaddemo-picture.png");
+  ASSERT_EQ(shown.width, 320);
+  ASSERT_EQ(shown.height, 400);
+  const Mismatch m = Compare(shown, 0, 0, 320, 400, [&](int x, int y) { return gif.at(x, y); });
+  EXPECT_EQ(m.count, 0) << m.first;
+
+  // Half-way to white: no component below the picture's, and not white yet.
+  const Picture whiter = Frame(run, "loaddemo-to-white.png");
+  ASSERT_EQ(whiter.width, 320);
+  int darker = 0, white = 0, unchanged = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const Rgb a = gif.at(x, y), b = whiter.at(x, y);
+      darker += b.r < a.r || b.g < a.g || b.b < a.b;
+      white += b == Rgb{255, 255, 255};
+      unchanged += a == b;
+    }
+  }
+  EXPECT_EQ(darker, 0);
+  EXPECT_LT(white, 320 * 400 / 10);
+  EXPECT_LT(unchanged, 320 * 400 / 10);
+}
+
+TEST(Loaddemo, AKeyDuringTheFadeInWaitsForTheFadeToEnd) {
+  // The key comes early in the fade-in; 1.2 s after the start the fade is still
+  // on its way up, and the one key read takes the key afterwards.
+  DemoRun run;
+  RunDemo(
+      run, "loaddemo", "early-key",
+      {"sleep 200\nkey Space\nsleep 1000\ncapture rising.png\n", {}, {{kPicture, kPicture}}, {}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const Picture gif = GifAsShown(run, kPicture);
+  const Picture rising = Frame(run, "rising.png");
+  ASSERT_EQ(gif.width, 320);
+  ASSERT_EQ(rising.width, 320);
+  ASSERT_EQ(rising.height, 400);
+  int brighter = 0, unchanged = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const Rgb a = gif.at(x, y), b = rising.at(x, y);
+      brighter += b.r > a.r || b.g > a.g || b.b > a.b;
+      unchanged += a == b;
+    }
+  }
+  EXPECT_EQ(brighter, 0) << "not yet on the way to white";
+  EXPECT_LT(unchanged, 320 * 400 / 2) << "not yet the whole picture";
+}
+
+TEST(Loaddemo, APictureOfFewerRowsLeavesTheRestInColourZero) {
+  // FINDDEMO.GIF is 320 wide and 102 rows high.
+  DemoRun run;
+  RunDemo(run, "loaddemo", "short",
+          {"wait-key\ncapture shown.png\nkey Enter\n", {}, {{"FINDDEMO.GIF", kPicture}}, {}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const Picture gif = GifAsShown(run, "FINDDEMO.GIF");
+  const std::vector<Rgb> pal = GifPalette(run, "FINDDEMO.GIF");
+  ASSERT_EQ(gif.height, 102);
+  ASSERT_EQ(pal.size(), 256u);
+  const Picture shown = Frame(run, "shown.png");
+  ASSERT_EQ(shown.height, 400);
+  const Mismatch top = Compare(shown, 0, 0, 320, 102, [&](int x, int y) { return gif.at(x, y); });
+  EXPECT_EQ(top.count, 0) << top.first;
+  const Mismatch rest = Compare(shown, 0, 102, 320, 298, [&](int, int) { return pal[0]; });
+  EXPECT_EQ(rest.count, 0) << "entry 0 of the picture's palette:" << rest.first;
+}
+
+TEST(Loaddemo, AMissingOrUnusableFileEndsTheRunSilentlyWhileTheScreenIsBlack) {
+  struct Case {
+    const char* name;
+    const char* copy_as_picture;  // a data file put in place of the picture, or none
+    bool write;                   // or a file of these bytes
+    std::string_view contents;
+  } cases[] = {
+      {"missing", nullptr, false, ""},
+      {"not-a-gif", nullptr, true, "BM6\x0c\0\0\0\0\0\0"sv},
+      {"version-90a", nullptr, true, "GIF90a\x40\x01\x90\x01\xf7\0\0"sv},
+      {"empty", nullptr, true, ""},
+      {"too-wide", "SUPERVGA.GIF", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOptions options;
+    // The run must end before the second capture: no fade-in, no key read.
+    options.script = "sleep 30\ncapture black.png\nsleep 1000\ncapture later.png\n";
+    if (c.copy_as_picture) options.pictures = {{c.copy_as_picture, kPicture}};
+    if (c.write) {
+      const std::string bytes(c.contents);
+      options.prepare = [bytes](const fs::path& dir) {
+        std::ofstream(dir / kPicture, std::ios::binary) << bytes;
+      };
+    }
+    DemoRun run;
+    RunDemo(run, "loaddemo", c.name, options);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    const Picture black = Frame(run, "black.png");
+    ASSERT_EQ(black.width, 320) << "graphics while the blackout fade runs";
+    ASSERT_EQ(black.height, 400);
+    const Mismatch m = Compare(black, 0, 0, 320, 400, [](int, int) { return Rgb{}; });
+    EXPECT_EQ(m.count, 0) << m.first;
+    EXPECT_FALSE(fs::exists(run.dir / "later.png"));
+  }
+}
+
+TEST(Loaddemo, WithoutAVgaTheMessageAndNothingElse) {
+  for (const char* adapter : {"ega", "vga-code9"}) {
+    SCOPED_TRACE(adapter);
+    DemoRun run;
+    RunDemo(run, "loaddemo", adapter,
+            {"", {{"UNCHAINED_ADAPTER", adapter}}, {{kPicture, kPicture}}, {}});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "This program requires a VGA-board !\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// svgademo end to end: the 640x400 picture faded in from blue as Pillow
+// decodes it, also on a 256 KB board; a missing or unusable file; the message
+// where the mode cannot be set.
+#include <gtest/gtest.h>
+
+#include "tests/demos/gif_demos/demo_run.h"
+
+namespace {
+
+using namespace gif_demos;
+using namespace std::string_view_literals;
+
+constexpr const char* kPicture = "SUPERVGA.GIF";
+constexpr Rgb kBlue{0, 0, 255};
+
+TEST(Svgademo, TheTourShowsBlueThenThePictureAsPillowDecodesIt) {
+  const std::string tour = TourScript("svgademo");
+  ASSERT_FALSE(tour.empty());
+  DemoRun run;
+  RunDemo(run, "svgademo", "tour",
+          {tour, {{"UNCHAINED_ADAPTER", "svga"}}, {{kPicture, kPicture}}, {}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  const Picture gif = GifAsShown(run, kPicture);
+  ASSERT_EQ(gif.width, 640);
+  ASSERT_EQ(gif.height, 400);
+
+  const Picture loading = Frame(run, "svgademo-loading.png");
+  ASSERT_EQ(loading.width, 640);
+  ASSERT_EQ(loading.height, 400);
+  const Mismatch blue = Compare(loading, 0, 0, 640, 400, [](int, int) { return kBlue; });
+  EXPECT_EQ(blue.count, 0) << blue.first;
+
+  const Picture shown = Frame(run, "svgademo-picture.png");
+  ASSERT_EQ(shown.width, 640);
+  ASSERT_EQ(shown.height, 400);
+  const Mismatch m = Compare(shown, 0, 0, 640, 400, [&](int x, int y) { return gif.at(x, y); });
+  EXPECT_EQ(m.count, 0) << m.first;
+
+  // Half-way to black: no component above the picture's, and not black yet.
+  const Picture darker = Frame(run, "svgademo-to-black.png");
+  ASSERT_EQ(darker.width, 640);
+  int brighter = 0, black = 0, unchanged = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const Rgb a = gif.at(x, y), b = darker.at(x, y);
+      brighter += b.r > a.r || b.g > a.g || b.b > a.b;
+      black += b == Rgb{};
+      unchanged += a == b;
+    }
+  }
+  EXPECT_EQ(brighter, 0);
+  EXPECT_LT(black, 640 * 400 / 10);
+  EXPECT_LT(unchanged, 640 * 400 / 10);
+}
+
+TEST(Svgademo, OneSuperVgaPageNeedsNoMoreThan256K) {
+  // The mode through a plain BIOS mode number would do as well; this board has 256 KB.
+  DemoRun run;
+  RunDemo(run, "svgademo", "256k",
+          {"wait-key\ncapture shown.png\nkey Space\n",
+           {{"UNCHAINED_ADAPTER", "svga256"}},
+           {{kPicture, kPicture}},
+           {}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const Picture gif = GifAsShown(run, kPicture);
+  const Picture shown = Frame(run, "shown.png");
+  ASSERT_EQ(gif.width, 640);
+  ASSERT_EQ(shown.width, 640);
+  ASSERT_EQ(shown.height, 400);
+  const Mismatch m = Compare(shown, 0, 0, 640, 400, [&](int x, int y) { return gif.at(x, y); });
+  EXPECT_EQ(m.count, 0) << m.first;
+}
+
+TEST(Svgademo, AMissingOrUnusableFileShowsOnlyBlueAndEndsSilently) {
+  struct Case {
+    const char* name;
+    const char* copy_as_picture;  // a data file put in place of the picture, or none
+    bool write;                   // or a file of these bytes
+    std::string_view contents;
+  } cases[] = {
+      {"missing", nullptr, false, ""},
+      {"not-a-gif", nullptr, true, "GIF"},
+      {"version-88a", nullptr, true, "GIF88a\x80\x02\x90\x01\xf7\0\0"sv},
+      {"narrow", "LOADDEMO.GIF", false, ""},  // 320 pixels wide
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOptions options;
+    // The run must end before the second capture: no fade-in, no key read.
+    options.script = "sleep 60\ncapture blue.png\nsleep 500\ncapture later.png\n";
+    if (c.copy_as_picture) options.pictures = {{c.copy_as_picture, kPicture}};
+    if (c.write) {
+      const std::string bytes(c.contents);
+      options.prepare = [bytes](const fs::path& dir) {
+        std::ofstream(dir / kPicture, std::ios::binary) << bytes;
+      };
+    }
+    DemoRun run;
+    RunDemo(run, "svgademo", c.name, options);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    const Picture blue = Frame(run, "blue.png");
+    ASSERT_EQ(blue.width, 640);
+    ASSERT_EQ(blue.height, 400);
+    const Mismatch m = Compare(blue, 0, 0, 640, 400, [](int, int) { return kBlue; });
+    EXPECT_EQ(m.count, 0) << m.first;
+    EXPECT_FALSE(fs::exists(run.dir / "later.png"));
+  }
+}
+
+TEST(Svgademo, WithoutTheSuperVgaModeTheMessageInTextMode) {
+  for (const char* adapter : {"vga", "vga-code9", "ega"}) {
+    SCOPED_TRACE(adapter);
+    DemoRun run;
+    RunDemo(run, "svgademo", adapter,
+            {"", {{"UNCHAINED_ADAPTER", adapter}}, {{kPicture, kPicture}}, {}});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "Sorry. No SuperVGA support for this board\n");
+  }
+}
+
+}  // namespace

@@ -59,6 +59,26 @@ struct RunOptions {
   std::function<void(const fs::path& dir)> prepare;
 };
 
+// A picture that is not what the demo wants: another data file in its place,
+// a file of the given bytes, or (neither) no file at all.
+struct PictureCase {
+  const char* name;
+  const char* copy_as_picture;  // a data file put in place of the picture, or none
+  bool write;                   // or a file of these bytes
+  std::string_view contents;
+};
+
+// Puts the case's file, if any, in place of `picture` for the run.
+inline void UsePicture(RunOptions& options, const PictureCase& c, const std::string& picture) {
+  if (c.copy_as_picture) options.pictures = {{c.copy_as_picture, picture}};
+  if (c.write) {
+    const std::string bytes(c.contents);
+    options.prepare = [bytes, picture](const fs::path& dir) {
+      std::ofstream(dir / picture, std::ios::binary) << bytes;
+    };
+  }
+}
+
 inline void RunDemo(DemoRun& run, const std::string& demo, const std::string& name,
                     const RunOptions& options) {
   run.dir = fs::temp_directory_path() /

@@ -83,28 +83,17 @@ TEST(Matchdemo, TheTourShowsThePictureItsTwoHalvesAndTheCaptionsThenFadesToBlues
 }
 
 TEST(Matchdemo, AMissingOrUnusableFileGoesStraightToTheCredit) {
-  struct Case {
-    const char* name;
-    const char* copy_as_picture;  // a data file put in place of the picture, or none
-    bool write;                   // or a file of these bytes
-    std::string_view contents;
-  } cases[] = {
+  const PictureCase cases[] = {
       {"missing", nullptr, false, ""},
       {"not-a-gif", nullptr, true, "BM"},
       {"too-wide", "SVGAPAGE.GIF", false, ""},
   };
-  for (const Case& c : cases) {
+  for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.name);
     RunOptions options;
     // No key is given: a key read would end the run with another exit code.
     options.script = "sleep 30\ncapture black.png\n";
-    if (c.copy_as_picture) options.pictures = {{c.copy_as_picture, kPicture}};
-    if (c.write) {
-      const std::string bytes(c.contents);
-      options.prepare = [bytes](const fs::path& dir) {
-        std::ofstream(dir / kPicture, std::ios::binary) << bytes;
-      };
-    }
+    UsePicture(options, c, kPicture);
     DemoRun run;
     RunDemo(run, "matchdemo", c.name, options);
     EXPECT_EQ(run.exit_code, 0) << run.err;

@@ -152,31 +152,23 @@ TEST(Pagedemo, OnlyYOrLowerCaseYGoesOn) {
 
 TEST(Pagedemo, WithoutTheModeOrThePictureTheProgramEndsAfterTheAnswer) {
   struct Case {
-    const char* name;
     const char* adapter;
-    const char* copy_as_picture;  // a data file put in place of the picture, or none
-    const char* damage;           // or a file of these bytes
+    PictureCase picture;
   } cases[] = {
-      {"no-supervga", "vga", kPicture, nullptr},
-      {"missing", "svga", nullptr, nullptr},
-      {"not-a-gif", "svga", nullptr, "GIF87"},
-      {"narrow", "svga", "FINDDEMO.GIF", nullptr},  // 320 pixels wide
+      {"vga", {"no-supervga", kPicture, false, ""}},
+      {"svga", {"missing", nullptr, false, ""}},
+      {"svga", {"not-a-gif", nullptr, true, "GIF87"}},
+      {"svga", {"narrow", "FINDDEMO.GIF", false, ""}},  // 320 pixels wide
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.picture.name);
     RunOptions options;
     // A program that went on would test for keys and wait for the capture.
     options.script = "wait-key\nkey y\nwait-key\ncapture shown.png\nkey q\n";
     options.env = {{"UNCHAINED_ADAPTER", c.adapter}};
-    if (c.copy_as_picture) options.pictures = {{c.copy_as_picture, kPicture}};
-    if (c.damage) {
-      const std::string bytes = c.damage;
-      options.prepare = [bytes](const fs::path& dir) {
-        std::ofstream(dir / kPicture, std::ios::binary) << bytes;
-      };
-    }
+    UsePicture(options, c.picture, kPicture);
     DemoRun run;
-    RunDemo(run, "pagedemo", c.name, options);
+    RunDemo(run, "pagedemo", c.picture.name, options);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, kQuestion);
     EXPECT_FALSE(fs::exists(run.dir / "shown.png"));

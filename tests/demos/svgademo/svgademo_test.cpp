@@ -73,29 +73,18 @@ TEST(Svgademo, OneSuperVgaPageNeedsNoMoreThan256K) {
 }
 
 TEST(Svgademo, AMissingOrUnusableFileShowsOnlyBlueAndEndsSilently) {
-  struct Case {
-    const char* name;
-    const char* copy_as_picture;  // a data file put in place of the picture, or none
-    bool write;                   // or a file of these bytes
-    std::string_view contents;
-  } cases[] = {
+  const PictureCase cases[] = {
       {"missing", nullptr, false, ""},
       {"not-a-gif", nullptr, true, "GIF"},
       {"version-88a", nullptr, true, "GIF88a\x80\x02\x90\x01\xf7\0\0"sv},
       {"narrow", "LOADDEMO.GIF", false, ""},  // 320 pixels wide
   };
-  for (const Case& c : cases) {
+  for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.name);
     RunOptions options;
     // The run must end before the second capture: no fade-in, no key read.
     options.script = "sleep 60\ncapture blue.png\nsleep 500\ncapture later.png\n";
-    if (c.copy_as_picture) options.pictures = {{c.copy_as_picture, kPicture}};
-    if (c.write) {
-      const std::string bytes(c.contents);
-      options.prepare = [bytes](const fs::path& dir) {
-        std::ofstream(dir / kPicture, std::ios::binary) << bytes;
-      };
-    }
+    UsePicture(options, c, kPicture);
     DemoRun run;
     RunDemo(run, "svgademo", c.name, options);
     EXPECT_EQ(run.exit_code, 0) << run.err;

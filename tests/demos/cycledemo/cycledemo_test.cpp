@@ -368,14 +368,22 @@ TEST(Cycledemo, TheTourRunsThroughAndShowsTheFans) {
   ASSERT_FALSE(tour.empty());
   const DemoRun run("tour", tour);
   EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
-  std::vector<int> modes;
-  for (const auto& entry : fs::directory_iterator(run.dir.path())) {
-    if (entry.path().extension() != ".png" || fs::is_directory(entry.path())) continue;
-    const Seen seen = Read(ReadPng(entry.path()));
-    EXPECT_EQ(seen.matches, 1) << entry.path();
-    modes.push_back(seen.mode);
+  struct Case {
+    const char* file;
+    int mode;
+    bool rolling;
+  } cases[] = {{"mode0.png", 0, false},
+               {"mode0-rolling.png", 0, true},
+               {"mode3.png", 3, false},
+               {"mode8.png", 8, false},
+               {"supervga.png", kSuperVga, false},
+               {"supervga-rolling.png", kSuperVga, true}};
+  for (const Case& c : cases) {
+    const Seen seen = Read(run.Frame(c.file));
+    EXPECT_EQ(seen.matches, 1) << c.file;
+    EXPECT_EQ(seen.mode, c.mode) << c.file;
+    EXPECT_EQ(seen.shift != 0, c.rolling) << c.file << " shift " << seen.shift;
   }
-  EXPECT_GE(modes.size(), 4u);
 }
 
 }  // namespace

@@ -107,20 +107,23 @@ std::vector<Point> KnownPixels(const Mode& m) {
 // Every index must show one colour throughout, the EGA entries theirs.
 bool ShowsFan(const Image& frame, const Mode& m, uint32_t shift, uint32_t rotation) {
   if (frame.width != m.width || frame.height != m.height * m.repeat) return false;
+  const std::vector<Point> points = KnownPixels(m);
+  auto row_of = [&](const Point& p) { return (p.y + m.height - shift) % m.height * m.repeat; };
+  // The EGA entries first: most wrong readings fail there at once.
+  int anchors = 0;
+  for (const Point& p : points) {
+    const uint32_t entry = (p.index + rotation) & 0xFF;
+    if (entry >= 16) continue;
+    if (frame.at(p.x, row_of(p)) != kEga[entry]) return false;
+    ++anchors;
+  }
   constexpr uint32_t kNone = 0xFFFFFFFF;
   std::vector<uint32_t> colour_of(256, kNone);
-  int anchors = 0;
-  for (const Point& p : KnownPixels(m)) {
-    const uint32_t row = (p.y + m.height - shift) % m.height;
+  for (const Point& p : points) {
     for (uint32_t s = 0; s < m.repeat; ++s) {
-      const uint32_t c = frame.at(p.x, row * m.repeat + s);
+      const uint32_t c = frame.at(p.x, row_of(p) + s);
       if (colour_of[p.index] == kNone) colour_of[p.index] = c;
       if (colour_of[p.index] != c) return false;
-    }
-    const uint32_t entry = (p.index + rotation) & 0xFF;
-    if (entry < 16) {
-      if (frame.at(p.x, row * m.repeat) != kEga[entry]) return false;
-      ++anchors;
     }
   }
   return anchors >= 8;
@@ -174,6 +177,26 @@ struct DemoRun {
   Image Frame(const std::string& file) const { return ReadPng(dir / file); }
 };
 constexpr int kStopped = 124;
+
+// The walk through every mode takes the program about 19 s of virtual time,
+// most of it polling for the vertical retrace, and the first mode alone over
+// 5 s; under the sanitizers that is a minute or two a run. There the run of
+// the tour script by the tour's own test stands for the long runs.
+bool SanitizedBuild() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+#define SKIP_LONG_RUN_WHEN_SANITIZED() \
+  if (SanitizedBuild()) GTEST_SKIP() << "too slow under the sanitizers"
 
 std::string FrameName(size_t n) {
   const std::string digits = std::to_string(n);
@@ -298,6 +321,7 @@ TEST(Cycledemo, TheQuestionTakesAnyKeyAndTheFanFollowsInTheFirstMode) {
 }
 
 TEST(Cycledemo, TheFirstModeShowsItsEightPagesRollingDownSevenTimes) {
+  SKIP_LONG_RUN_WHEN_SANITIZED();
   std::vector<std::string> names;
   const DemoRun run("mode0", SampleScript("n", names, 100, 5700, 50) + "capture stop.png\n");
   EXPECT_EQ(run.result.exit_code, kStopped) << run.result.err;
@@ -331,6 +355,7 @@ struct WholeRun {
 };
 
 TEST(Cycledemo, WithHalfAMegabyteTheSuperVgaModeRollsDownToItsSecondPage) {
+  SKIP_LONG_RUN_WHEN_SANITIZED();
   const WholeRun whole("svga-y", "y", "svga");
   EXPECT_EQ(whole.run.result.exit_code, 0) << whole.run.result.err;
   EXPECT_EQ(whole.run.result.out, kQuestion);
@@ -345,6 +370,7 @@ TEST(Cycledemo, WithHalfAMegabyteTheSuperVgaModeRollsDownToItsSecondPage) {
 }
 
 TEST(Cycledemo, WithoutHalfAMegabyteTheSuperVgaModeHasOnePage) {
+  SKIP_LONG_RUN_WHEN_SANITIZED();
   const WholeRun whole("svga-n", "n", "svga");
   EXPECT_EQ(whole.run.result.exit_code, 0) << whole.run.result.err;
   EXPECT_EQ(whole.run.result.out, kQuestion);
@@ -355,6 +381,7 @@ TEST(Cycledemo, WithoutHalfAMegabyteTheSuperVgaModeHasOnePage) {
 }
 
 TEST(Cycledemo, APlainVgaEndsAfterTheLast320PixelMode) {
+  SKIP_LONG_RUN_WHEN_SANITIZED();
   const WholeRun whole("vga", "y", "vga");
   EXPECT_EQ(whole.run.result.exit_code, 0) << whole.run.result.err;
   EXPECT_EQ(whole.run.result.out, kQuestion);
@@ -364,6 +391,7 @@ TEST(Cycledemo, APlainVgaEndsAfterTheLast320PixelMode) {
 }
 
 TEST(Cycledemo, TheTourRunsThroughAndShowsTheFans) {
+  SKIP_LONG_RUN_WHEN_SANITIZED();
   const std::string tour = ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos/cycledemo/tour.script");
   ASSERT_FALSE(tour.empty());
   const DemoRun run("tour", tour);

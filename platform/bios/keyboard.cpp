@@ -319,7 +319,15 @@ void Keyboard::OnInt16(Registers& regs) {
         return;
       }
       regs.set_zero(true);
-      if (wait_listener_) wait_listener_(KeyWait::kPoll);
+      if (!wait_listener_) return;
+      wait_listener_(KeyWait::kPoll);
+      // A key the listener typed reaches the buffer through IRQ1 (interrupts are
+      // on here, as in the BIOS), so this same check can report it.
+      machine_.TakeInterrupts();
+      if (TakeOrPeek(false, regs.ah() == 0x11, word)) {
+        regs.ax = word;
+        regs.set_zero(false);
+      }
       return;
     }
     case 0x02:

@@ -188,8 +188,8 @@ TEST(Modedemo, APlainVgaGetsTheQuestionThenTheApology) {
 
 TEST(Modedemo, AKeyEndsTheProgramWhereItNextLooks) {
   // The program looks for a key only at the top of a pass. A key typed during
-  // a pass, or just as it looks (the stroke reaches the buffer a moment
-  // later), lets the pass run on to its end; the next look ends the program.
+  // a pass lets the pass run on to its end and the next look ends the program;
+  // a key typed just as it looks ends it there.
   struct Case {
     const char* key;
     bool during_pass;
@@ -203,13 +203,14 @@ TEST(Modedemo, AKeyEndsTheProgramWhereItNextLooks) {
                         "\nsleep 100\ncapture later.png\nsleep 1500\ncapture gone.png\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, kQuestion);
+    if (!c.during_pass) {
+      EXPECT_FALSE(fs::exists(dir / "later.png")) << "the look that found the key ended it";
+      continue;
+    }
     const Image later = ReadPng(dir / "later.png");
     ASSERT_GT(later.width, 0u) << "the pass goes on after the key";
     EXPECT_EQ(HeightsShown(later, false).size(), 1u);
-    if (c.during_pass) {
-      EXPECT_EQ(later.rgb, ReadPng(dir / "before.png").rgb)
-          << "the same pass: same size and labels";
-    }
+    EXPECT_EQ(later.rgb, ReadPng(dir / "before.png").rgb) << "the same pass: same size and labels";
     EXPECT_FALSE(fs::exists(dir / "gone.png")) << "the program has ended by then";
   }
 }

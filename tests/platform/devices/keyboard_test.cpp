@@ -162,6 +162,17 @@ TEST_F(KeyboardFixture, WaitListenerIsToldAndMayTypeTheKey) {
   EXPECT_EQ(waits.size(), 3u);
 }
 
+TEST_F(KeyboardFixture, AKeyTypedByThePollsListenerIsReportedByThatPoll) {
+  keyboard.set_wait_listener([&](KeyWait w) {
+    if (w == KeyWait::kPoll) keyboard.Type(*KeyFromName("p"));
+  });
+  bool zero = true;
+  EXPECT_EQ(Int16(0x01, &zero), 0x1970);
+  EXPECT_FALSE(zero);
+  keyboard.set_wait_listener(nullptr);
+  EXPECT_EQ(Int16(0x00), 0x1970) << "the poll did not consume it";
+}
+
 TEST_F(KeyboardFixture, KeysArriveOnlyWhileInterruptsAreEnabled) {
   Cli();
   keyboard.Type(*KeyFromName("k"));

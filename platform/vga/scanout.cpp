@@ -148,12 +148,12 @@ void EmitLine(const scanout::LineBuffer& line, const Geometry& g, int pan, const
 // low halves of the four loads.
 inline void FourPixels(uint64_t& bytes, const uint32_t* lut, uint32_t* dst) {
   auto entry = [lut](uint64_t index) { return reinterpret_cast<const __m64*>(lut + index); };
-  const __m128 first = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), entry(bytes & 0xFF)),
-                                    entry((bytes >> 8) & 0xFF));
+  const __m128 first =
+      _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), entry(bytes & 0xFF)), entry((bytes >> 8) & 0xFF));
   bytes >>= 16;
   UNCHAINED_KEEP(bytes);
-  const __m128 second = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), entry(bytes & 0xFF)),
-                                     entry((bytes >> 8) & 0xFF));
+  const __m128 second =
+      _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), entry(bytes & 0xFF)), entry((bytes >> 8) & 0xFF));
   bytes >>= 16;
   UNCHAINED_KEEP(bytes);
   const __m128 four = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));

@@ -50,6 +50,9 @@ VgaState Mode13h() {
 void RenderBench(benchmark::State& bench, const VgaState& s) {
   Frame frame;
   uint64_t n = 0;
+  // One frame before timing: the first one allocates and touches the pixel buffer,
+  // as the memcpy side's buffers are touched before its loop.
+  platform::vga::RenderFrame(s, n++, frame);
   for (auto _ : bench) {
     platform::vga::RenderFrame(s, n++, frame);
     benchmark::DoNotOptimize(frame.pixels.data());

@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/vga/scanout_internal.h"
 
 namespace platform::vga {
@@ -94,9 +98,14 @@ int AttributeToDac(const VgaState& state, int colour) {
   return index | ((colour_select & 0x0C) << 4);
 }
 
-// One 256-entry table per frame: building it costs far less than a line of pixels,
-// and it can never go stale against a state changed behind the generation counter.
-void BuildColourTable(const VgaState& state, const Geometry& g, std::array<uint32_t, 256>& lut) {
+// One colour per index, and one spare entry so that an 8-byte load at index 255
+// (the vector path below reads two neighbouring entries at once) stays inside the table.
+using ColourTable = std::array<uint32_t, 257>;
+
+// One table per frame: building it costs far less than a line of pixels, and it
+// can never go stale against a state changed behind the generation counter.
+void BuildColourTable(const VgaState& state, const Geometry& g, ColourTable& lut) {
+  lut[256] = 0;
   if (g.kind == Kind::kColour256) {
     for (int i = 0; i < 256; ++i) lut[i] = DacColour(state, i);
     return;
@@ -116,21 +125,55 @@ void EmitLine(const scanout::LineBuffer& line, const Geometry& g, int pan, const
   for (int x = 0; x < width / 2; ++x) dst[2 * x] = dst[2 * x + 1] = lut[src[x]];
 }
 
-// GCC would pack four table loads into one vector store with shuffles, which is
-// slower than four plain stores.
-#if defined(__GNUC__) && !defined(__clang__)
+// Without SSE2, GCC would pack four table loads into one vector store with its own
+// shuffles, which is slower than four plain stores.
+#if defined(__GNUC__) && !defined(__clang__) && !defined(__SSE2__)
 #define UNCHAINED_SCALAR_STORES __attribute__((optimize("no-tree-slp-vectorize")))
 #else
 #define UNCHAINED_SCALAR_STORES
 #endif
 
-// Four pixels from the packed plane bytes of one address, plane 0 leftmost.
-UNCHAINED_SCALAR_STORES inline void FourPixels(uint32_t bytes, const uint32_t* lut, uint32_t* dst) {
+// Keeps a shifted value in its register so that the compiler takes the next two
+// indices from its low and high byte instead of shifting the original again for each.
+#if defined(__GNUC__)
+#define UNCHAINED_KEEP(v) asm("" : "+r"(v))
+#else
+#define UNCHAINED_KEEP(v) static_cast<void>(v)
+#endif
+
+#if defined(__SSE2__)
+// Four pixels from the low 32 bits of `bytes` (plane 0 leftmost), stored with one
+// 16-byte write instead of four 4-byte ones; `bytes` is left shifted down by 32.
+// Each 8-byte load brings the wanted colour in its low half; the shuffle keeps the
+// low halves of the four loads.
+inline void FourPixels(uint64_t& bytes, const uint32_t* lut, uint32_t* dst) {
+  auto entry = [lut](uint64_t index) { return reinterpret_cast<const __m64*>(lut + index); };
+  const __m128 first =
+      _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), entry(bytes & 0xFF)), entry((bytes >> 8) & 0xFF));
+  bytes >>= 16;
+  UNCHAINED_KEEP(bytes);
+  const __m128 second =
+      _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), entry(bytes & 0xFF)), entry((bytes >> 8) & 0xFF));
+  bytes >>= 16;
+  UNCHAINED_KEEP(bytes);
+  const __m128 four = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_castps_si128(four));
+}
+#else
+// Four pixels from the low 32 bits of `bytes`, plane 0 leftmost; `bytes` is left
+// shifted down by 32.
+UNCHAINED_SCALAR_STORES inline void FourPixels(uint64_t& bytes, const uint32_t* lut,
+                                               uint32_t* dst) {
   dst[0] = lut[bytes & 0xFF];
   dst[1] = lut[(bytes >> 8) & 0xFF];
-  dst[2] = lut[(bytes >> 16) & 0xFF];
-  dst[3] = lut[bytes >> 24];
+  bytes >>= 16;
+  UNCHAINED_KEEP(bytes);
+  dst[2] = lut[bytes & 0xFF];
+  dst[3] = lut[(bytes >> 8) & 0xFF];
+  bytes >>= 16;
+  UNCHAINED_KEEP(bytes);
 }
+#endif
 
 // While a line does not wrap at the end of a plane its pixels come straight from
 // the interleaved video memory: byte addressing reads consecutive plane bytes
@@ -162,17 +205,18 @@ UNCHAINED_SCALAR_STORES bool DirectColour256(const VgaState& state, const Geomet
       uint64_t first_eight, second_eight;
       std::memcpy(&first_eight, src + x, sizeof first_eight);
       std::memcpy(&second_eight, src + x + 8, sizeof second_eight);
-      FourPixels(static_cast<uint32_t>(first_eight), lut, dst + x);
-      FourPixels(static_cast<uint32_t>(first_eight >> 32), lut, dst + x + 4);
-      FourPixels(static_cast<uint32_t>(second_eight), lut, dst + x + 8);
-      FourPixels(static_cast<uint32_t>(second_eight >> 32), lut, dst + x + 12);
+      FourPixels(first_eight, lut, dst + x);
+      FourPixels(first_eight, lut, dst + x + 4);
+      FourPixels(second_eight, lut, dst + x + 8);
+      FourPixels(second_eight, lut, dst + x + 12);
     }
     for (; x < width; ++x) dst[x] = lut[src[x]];
     return true;
   }
   for (; x + 4 <= width; x += 4, src += 16) {
-    uint32_t bytes;
-    std::memcpy(&bytes, src, sizeof bytes);
+    uint32_t four_bytes;
+    std::memcpy(&four_bytes, src, sizeof four_bytes);
+    uint64_t bytes = four_bytes;
     FourPixels(bytes, lut, dst + x);
   }
   for (int plane = 0; x < width; ++x, ++plane) dst[x] = lut[src[plane]];
@@ -196,7 +240,7 @@ void RenderFrame(const VgaState& state, uint64_t frame_number, Frame& out) {
     return;
   }
 
-  std::array<uint32_t, 256> lut;
+  ColourTable lut;
   BuildColourTable(state, g, lut);
   LineBuffer line;
   const TextBlink blink{(frame_number & 8) == 0, (frame_number & 16) == 0};

@@ -42,8 +42,6 @@ Machine& Machine::Current() {
 
 bool Machine::HasCurrent() { return g_current != nullptr; }
 
-void Machine::SafePoint(Nanoseconds cost) { RunFrom(now_ + cost); }
-
 void Machine::RunFrom(Nanoseconds target) {
   // Events due before `target` fire at their own times, so a long bus operation
   // still sees every timer edge in order.

@@ -43,8 +43,11 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   // The machine that the CPU-level free functions (cpu.h) act on.
-  static Machine& Current();
-  static bool HasCurrent();
+  static Machine& Current() {
+    if (!current_) NoMachine();
+    return *current_;
+  }
+  static bool HasCurrent() { return current_ != nullptr; }
 
   // Clock.
   Nanoseconds now() const { return now_; }
@@ -97,6 +100,8 @@ class Machine {
   uint64_t interrupts_taken() const { return interrupts_taken_; }
 
  private:
+  [[noreturn]] static void NoMachine();
+  static inline Machine* current_ = nullptr;  // every cpu.h call goes through it
   void DeliverInterrupts();
   bool InterruptWaiting() const { return interrupt_flag_ && pic_.Deliverable() >= 0; }
   void Invoke(FarPtr target, Registers& regs);

@@ -13,9 +13,8 @@ int Highest(uint8_t bits) {
 
 }  // namespace
 
-int Pic::Deliverable() const {
-  const int request = Highest(static_cast<uint8_t>(irr_ & ~imr_));
-  if (request == 8) return -1;
+int Pic::Outranking(uint8_t pending) const {
+  const int request = Highest(pending);
   return request < Highest(isr_) ? request : -1;
 }
 

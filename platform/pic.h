@@ -17,7 +17,10 @@ class Pic {
 
   // The IRQ the CPU would be given now, or -1: the highest-priority request that
   // is not masked and outranks every IRQ still in service.
-  int Deliverable() const;
+  int Deliverable() const {
+    const auto pending = static_cast<uint8_t>(irr_ & ~imr_);
+    return pending == 0 ? -1 : Outranking(pending);  // nothing pending: the common case
+  }
   // The CPU takes the interrupt: request to in-service; returns the vector number.
   uint8_t Acknowledge(int irq);
 
@@ -31,6 +34,7 @@ class Pic {
 
  private:
   enum class InitStep { kNone, kIcw2, kIcw3, kIcw4 };
+  int Outranking(uint8_t pending) const;
   void EndOfInterrupt(int irq);
 
   uint8_t irr_ = 0;  // requests waiting

@@ -182,12 +182,12 @@ void DecodeColours(ChunkSource& src, RgbPalette* Pal, uint8_t shift) {
     if (count == 0) count = 256;
     if (Pal == nullptr) Out(kDacWriteIndex, static_cast<uint8_t>(index));
     for (uint16_t entry = 0; entry < count; ++entry) {
-      // The record form wraps at entry 255 as the DAC's own index does.
       const uint8_t red = static_cast<uint8_t>(NextByte(src) >> shift);
       const uint8_t green = static_cast<uint8_t>(NextByte(src) >> shift);
       const uint8_t blue = static_cast<uint8_t>(NextByte(src) >> shift);
       if (Pal) {
-        (*Pal)[(index + entry) % 256] = RgbColor{red, green, blue};
+        // The record ends at entry 255; the DAC's own index wraps round instead.
+        if (index + entry < 256) (*Pal)[index + entry] = RgbColor{red, green, blue};
       } else {
         Out(kDacData, red);
         Out(kDacData, green);
@@ -221,8 +221,21 @@ void DecodeByteDelta(ChunkSource& src, uint16_t row_bytes) {
   }
 }
 
-// FLC word delta: line skips and packet counts; sizes count pixel pairs.
-void DecodeWordDelta(ChunkSource& src, uint16_t row_bytes) {
+// Word 10xxxxxxxxxxxxxx of a word delta: its low byte is the last pixel of the
+// current line of an odd-width animation, `width` pixels wide.
+void StoreLastPixel(PagePosition& at, uint64_t line, uint16_t row_bytes, uint16_t width,
+                    uint8_t value) {
+  if (width == 0) return;
+  const uint16_t x = static_cast<uint16_t>(width - 1);
+  StartLine(at, line, row_bytes);
+  at.offset = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{at.offset} + x / 4, 0xFFFF0000u));
+  at.plane_bit = static_cast<uint8_t>(1 << (x % 4));
+  StorePixel(at, value);
+}
+
+// FLC word delta: words with bits 15-14 of 11 skip lines, of 10 set a line's
+// last pixel, otherwise count the line's packets; sizes count pixel pairs.
+void DecodeWordDelta(ChunkSource& src, uint16_t row_bytes, uint16_t width) {
   const uint16_t lines = NextWord(src);
   PagePosition at = ActivePagePosition(row_bytes);
   SelectMapMask();
@@ -230,8 +243,12 @@ void DecodeWordDelta(ChunkSource& src, uint16_t row_bytes) {
   uint16_t decoded = 0;
   while (decoded < lines && !Exhausted(src)) {
     const uint16_t w = NextWord(src);
-    if (w & 0x8000) {
+    if ((w & 0xC000) == 0xC000) {
       line += 0x10000u - w;  // -W, W taken as a signed word
+      continue;
+    }
+    if ((w & 0xC000) == 0x8000) {
+      StoreLastPixel(at, line, row_bytes, width, static_cast<uint8_t>(w));
       continue;
     }
     StartLine(at, line, row_bytes);
@@ -315,7 +332,7 @@ void DecodeChunk(FliFile& F, uint16_t type, ChunkSource& src, RgbPalette* Pal, u
       F.Flags |= FliPictureChanged;
       break;
     case kDeltaFlc:
-      DecodeWordDelta(src, row_bytes);
+      DecodeWordDelta(src, row_bytes, F.Width);
       F.Flags |= FliPictureChanged;
       break;
     case kBlack:

@@ -1,6 +1,7 @@
 // libFuzzer target: the FLI player on any bytes. FliOpen and a few frames of
-// FliPlayFrame must end, give back every heap block, set no Flags bit but the
-// three, and write nothing outside the active page (page 1 of 320x200).
+// FliPlayFrame (colours to the DAC and to a palette record in turn) must end,
+// give back every heap block, set no Flags bit but the three, and write
+// nothing outside the active page (page 1 of 320x200).
 #include <unistd.h>
 
 #include <cstdint>
@@ -74,8 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FliOpen(f, "F.FLI", 4096);
   if (f.Flags & ~FliError) std::abort();
   if (f.Flags == 0) {
+    // Every other frame into a palette record, whose 768 bytes must bound the colours.
+    RgbPalette pal{};
     for (int i = 0; i < kCalls; ++i) {
-      FliPlayFrame(f, nullptr);
+      FliPlayFrame(f, i % 2 ? &pal : nullptr);
       if (f.Flags & ~(FliError | FliPaletteChanged | FliPictureChanged)) std::abort();
     }
   }

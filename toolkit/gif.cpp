@@ -167,6 +167,7 @@ constexpr uint8_t kPlainTextLabel = 0x01;
 constexpr uint8_t kApplicationLabel = 0xFF;
 
 constexpr uint8_t kColourTableFlag = 0x80;
+constexpr uint8_t kInterlaceFlag = 0x40;  // image rows stored in four passes
 constexpr int32_t kScreenFlagsPos = 10;
 constexpr int32_t kGlobalTablePos = 13;
 constexpr uint16_t kColours = 256;
@@ -180,7 +181,7 @@ constexpr uint16_t kClearCode = 256;
 constexpr uint16_t kEndCode = 257;
 constexpr uint16_t kFirstFreeCode = 258;
 constexpr uint16_t kMaxCodeSize = 12;
-// Widths up to 640 (the SuperVGA line) and the wider free-size lines fit.
+// Every line the modes set fits: 640 (the SuperVGA line), free sizes up to 720.
 constexpr uint16_t kRowBufferSize = 1024;
 
 // The decoder of one load.
@@ -331,9 +332,8 @@ struct Decoder {
   }
 };
 
-// Pixel i of a row goes to plane i and 3 at byte i div 4 of the row; the next
-// row starts where this one ended, again from plane 0.
-void WriteRow(const uint8_t* pixels, uint16_t width, FarPtr& out) {
+// Pixel i of a row goes to plane i and 3 at byte i div 4 from the row's start.
+void WriteRow(const uint8_t* pixels, uint16_t width, FarPtr out) {
   uint8_t mask = 1;
   OutW(kSequencer, static_cast<uint16_t>(kSeqMapMask | (1 << 8)));
   for (uint16_t i = 0; i < width; ++i) {
@@ -346,6 +346,50 @@ void WriteRow(const uint8_t* pixels, uint16_t width, FarPtr& out) {
     Out(kSequencerData, mask);
   }
 }
+
+// The CPU window onto video memory that the Graphics Controller's memory map
+// (Miscellaneous register bits 2-3) opens, as linear addresses [start, end).
+void VideoWindow(uint32_t& start, uint32_t& end) {
+  Out(kGraphics, kGcMisc);
+  switch ((platform::In(kGraphicsData) >> 2) & 3) {
+    case 0:  // A000h-BFFFh, 128 KB
+      start = 0xA0000;
+      end = 0xC0000;
+      break;
+    case 1:  // A000h-AFFFh, 64 KB
+      start = 0xA0000;
+      end = 0xB0000;
+      break;
+    case 2:
+      start = 0xB0000;
+      end = 0xB8000;
+      break;
+    default:
+      start = 0xB8000;
+      end = 0xC0000;
+      break;
+  }
+}
+
+// Stored row r of an interlaced picture: passes every 8 rows from 0, every 8
+// from 4, every 4 from 2, every 2 from 1.
+struct InterlaceWalk {
+  uint16_t height;
+  uint16_t pass = 0;
+  uint32_t y = 0;
+
+  uint16_t Next() {
+    static constexpr uint8_t kStart[4] = {0, 4, 2, 1};
+    static constexpr uint8_t kStep[4] = {8, 8, 4, 2};
+    const auto row = static_cast<uint16_t>(y);
+    y += kStep[pass];
+    while (pass < 3 && y >= height) {
+      ++pass;
+      y = kStart[pass];
+    }
+    return row;
+  }
+};
 
 int32_t ColourTableBytes(uint8_t flags) { return 3 * (1 << ((flags & 7) + 1)); }
 
@@ -450,10 +494,11 @@ uint8_t LoadGif(const ShortString& Name, uint16_t Row, RgbPalette& Palette) {
     const uint16_t picture_width = ReadWord();
     const uint16_t height = ReadWord();
     uint16_t colours = 0;
+    uint8_t image_flags = 0;
     if (picture_width != width || width > kRowBufferSize) {
       result = kGifUnsupported;
     } else {
-      const uint8_t image_flags = ReadInputByte();
+      image_flags = ReadInputByte();
       if ((image_flags & kColourTableFlag) != 0) {
         colours = static_cast<uint16_t>(1 << ((image_flags & 7) + 1));
       } else {
@@ -479,10 +524,25 @@ uint8_t LoadGif(const ShortString& Name, uint16_t Row, RgbPalette& Palette) {
 
       SeekInput(data_pos);
       decoder.SetUp();
-      FarPtr out{static_cast<uint16_t>(0xA000 + ((static_cast<uint32_t>(Row) * width) >> 6)), 0};
+      const auto segment =
+          static_cast<uint16_t>(0xA000 + ((static_cast<uint32_t>(Row) * width) >> 6));
+      const uint32_t base = static_cast<uint32_t>(segment) << 4;
+      const uint16_t row_step = static_cast<uint16_t>(width / 4);
+      const uint16_t row_bytes = static_cast<uint16_t>((width + 3) / 4);
+      uint32_t video_start = 0;
+      uint32_t video_end = 0;
+      VideoWindow(video_start, video_end);
+      const bool interlaced = (image_flags & kInterlaceFlag) != 0;
+      InterlaceWalk walk{height};
       for (uint16_t r = 0; r < height; ++r) {
         decoder.DecodeRow(width);
-        WriteRow(decoder.row.data(), width, out);
+        const uint16_t y = interlaced ? walk.Next() : r;
+        // A row that would leave the window is decoded and dropped, never
+        // written over the memory that lies beyond it.
+        const uint32_t at = base + static_cast<uint32_t>(y) * row_step;
+        if (at < video_start || at + row_bytes > video_end) continue;
+        WriteRow(decoder.row.data(), width,
+                 FarPtr{static_cast<uint16_t>(at >> 4), static_cast<uint16_t>(at & 15)});
       }
       if (decoder.bad_code) result = kGifNoPicture;
     }

@@ -28,7 +28,8 @@ inline constexpr uint8_t kGifNotGif = 3;       // no "GIF" signature
 inline constexpr uint8_t kGifUnsupported = 4;  // version, extension, code size, width, colours
 
 // Decodes the first image of the file into video memory from screen Row on
-// (rows counted from A000h:0000, in the order the file stores them), and hands
+// (rows counted from A000h:0000, interlaced rows put in their places; rows
+// that would leave the CPU window onto video memory are dropped), and hands
 // its colour table back in Palette as 6-bit values. The picture must be as wide
 // as ScreenState.LineWidth (and at most 1024 pixels) with a 256-entry table.
 uint8_t LoadGif(const platform::runtime::ShortString& Name, uint16_t Row, RgbPalette& Palette);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/pc.h"
@@ -126,14 +127,27 @@ class GifFixture : public ::testing::Test {
     return planes;
   }
 
-  // Pixel x of stored row r of a picture Width wide drawn from Row 0: plane
-  // x and 3, byte x div 4 of a row that starts Width div 4 bytes after the last.
-  static std::array<Bytes, 4> PlanarLayout(const Bytes& indices, uint32_t width, uint32_t height) {
+  // Pixel x of row r of a picture Width wide drawn from Row 0: plane x and 3,
+  // byte x div 4 of a row that starts Width div 4 bytes after the last. Rows
+  // that would reach past the 64 KB window stay out. A width that is no
+  // multiple of 4 makes rows share a byte: the row written later wins, so an
+  // interlaced picture's rows are laid in the order of its passes.
+  static std::array<Bytes, 4> PlanarLayout(const Bytes& indices, uint32_t width, uint32_t height,
+                                           bool interlaced = false) {
+    std::vector<uint32_t> order;
+    if (interlaced) {
+      for (const auto& [start, step] : {std::pair{0u, 8u}, {4u, 8u}, {2u, 4u}, {1u, 2u}}) {
+        for (uint32_t r = start; r < height; r += step) order.push_back(r);
+      }
+    } else {
+      for (uint32_t r = 0; r < height; ++r) order.push_back(r);
+    }
     std::array<Bytes, 4> planes;
     for (auto& p : planes) p.assign(kPlaneBytes, 0);
-    for (uint32_t r = 0; r < height; ++r) {
+    for (const uint32_t r : order) {
+      if (r * (width / 4) + (width + 3) / 4 > kPlaneBytes) continue;
       for (uint32_t x = 0; x < width; ++x) {
-        const uint32_t offset = (r * (width / 4) + x / 4) & (kPlaneBytes - 1);
+        const uint32_t offset = r * (width / 4) + x / 4;
         planes[x & 3][offset] = indices[r * width + x];
       }
     }

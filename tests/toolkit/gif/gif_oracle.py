@@ -403,12 +403,7 @@ def describe(listfile, outdir):
             frame = im.crop((x0, y0, x1, y1))
             if (frame.width, frame.height) != (facts.get("width"), facts.get("height")):
                 raise ValueError("frame outside the screen")
-            raw = frame.tobytes()
-            if facts.get("interlace"):
-                w = frame.width
-                rows = [raw[r * w:(r + 1) * w] for r in range(frame.height)]
-                raw = b"".join(rows[r] for r in interlace_order(frame.height))
-            pillow_raw = raw
+            pillow_raw = frame.tobytes()
             facts["pillow"] = "ok"
         except Exception as e:  # any refusal by Pillow
             facts["pillow"] = "error " + type(e).__name__
@@ -416,6 +411,12 @@ def describe(listfile, outdir):
         giflib_raw = None
         if g is not None and (g[0], g[1]) == (facts.get("width"), facts.get("height")):
             giflib_raw = g[2]
+            if facts.get("interlace"):  # giflib's rows come in stored order
+                w, h = g[0], g[1]
+                shown = [b""] * h
+                for i, r in enumerate(interlace_order(h)):
+                    shown[r] = giflib_raw[i * w:(i + 1) * w]
+                giflib_raw = b"".join(shown)
         facts["giflib"] = "ok" if giflib_raw is not None else "error"
         if pillow_raw is not None and giflib_raw is not None:
             facts["agree"] = int(pillow_raw == giflib_raw)

@@ -132,7 +132,8 @@ class GifOracle : public GifFixture {
       EXPECT_EQ(indices.size(), static_cast<size_t>(width * height));
       if (indices.size() == static_cast<size_t>(width * height)) {
         const auto want =
-            PlanarLayout(indices, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+            PlanarLayout(indices, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                         e.facts.count("interlace") != 0 && e.facts.at("interlace") == "1");
         const auto got = Planes();
         for (int p = 0; p < 4; ++p) {
           const auto diff = std::mismatch(want[p].begin(), want[p].end(), got[p].begin());

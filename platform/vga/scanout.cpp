@@ -142,36 +142,58 @@ void EmitLine(const scanout::LineBuffer& line, const Geometry& g, int pan, const
 #endif
 
 #if defined(__SSE2__)
-// Four pixels from the low 32 bits of `bytes` (plane 0 leftmost), stored with one
-// 16-byte write instead of four 4-byte ones; `bytes` is left shifted down by 32.
-// Each 8-byte load brings the wanted colour in its low half; the shuffle keeps the
-// low halves of the four loads.
-inline void FourPixels(uint64_t& bytes, const uint32_t* lut, uint32_t* dst) {
+// The colours of the two indices in bytes 0 and 1 of `bytes`, in lanes 0 and 2: each
+// 8-byte load brings the wanted colour in its low half.
+inline __m128 TwoColours(uint64_t bytes, const uint32_t* lut) {
   auto entry = [lut](uint64_t index) { return reinterpret_cast<const __m64*>(lut + index); };
-  const __m128 first =
-      _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), entry(bytes & 0xFF)), entry((bytes >> 8) & 0xFF));
-  bytes >>= 16;
-  UNCHAINED_KEEP(bytes);
-  const __m128 second =
-      _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), entry(bytes & 0xFF)), entry((bytes >> 8) & 0xFF));
-  bytes >>= 16;
-  UNCHAINED_KEEP(bytes);
+  return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), entry(bytes & 0xFF)),
+                      entry((bytes >> 8) & 0xFF));
+}
+
+// One 16-byte store instead of four 4-byte ones.
+inline void StoreFour(__m128 first, __m128 second, uint32_t* dst) {
   const __m128 four = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_castps_si128(four));
 }
+
+// Four pixels from the packed plane bytes of one address, plane 0 leftmost.
+inline void FourPixels(uint64_t bytes, const uint32_t* lut, uint32_t* dst) {
+  const __m128 first = TwoColours(bytes, lut);
+  bytes >>= 16;
+  UNCHAINED_KEEP(bytes);
+  StoreFour(first, TwoColours(bytes, lut), dst);
+}
+
+// Eight pixels from eight consecutive index bytes, the lowest leftmost.
+inline void EightPixels(uint64_t bytes, const uint32_t* lut, uint32_t* dst) {
+  const __m128 first = TwoColours(bytes, lut);
+  bytes >>= 16;
+  UNCHAINED_KEEP(bytes);
+  const __m128 second = TwoColours(bytes, lut);
+  bytes >>= 16;
+  UNCHAINED_KEEP(bytes);
+  StoreFour(first, second, dst);
+  const __m128 third = TwoColours(bytes, lut);
+  bytes >>= 16;
+  UNCHAINED_KEEP(bytes);
+  StoreFour(third, TwoColours(bytes, lut), dst + 4);
+}
 #else
-// Four pixels from the low 32 bits of `bytes`, plane 0 leftmost; `bytes` is left
-// shifted down by 32.
-UNCHAINED_SCALAR_STORES inline void FourPixels(uint64_t& bytes, const uint32_t* lut,
-                                               uint32_t* dst) {
+// Four pixels from the packed plane bytes of one address, plane 0 leftmost.
+UNCHAINED_SCALAR_STORES inline void FourPixels(uint64_t bytes, const uint32_t* lut, uint32_t* dst) {
   dst[0] = lut[bytes & 0xFF];
   dst[1] = lut[(bytes >> 8) & 0xFF];
   bytes >>= 16;
   UNCHAINED_KEEP(bytes);
   dst[2] = lut[bytes & 0xFF];
   dst[3] = lut[(bytes >> 8) & 0xFF];
-  bytes >>= 16;
-  UNCHAINED_KEEP(bytes);
+}
+
+// Eight pixels from eight consecutive index bytes, the lowest leftmost.
+UNCHAINED_SCALAR_STORES inline void EightPixels(uint64_t bytes, const uint32_t* lut,
+                                                uint32_t* dst) {
+  FourPixels(bytes, lut, dst);
+  FourPixels(bytes >> 32, lut, dst + 4);
 }
 #endif
 
@@ -205,18 +227,15 @@ UNCHAINED_SCALAR_STORES bool DirectColour256(const VgaState& state, const Geomet
       uint64_t first_eight, second_eight;
       std::memcpy(&first_eight, src + x, sizeof first_eight);
       std::memcpy(&second_eight, src + x + 8, sizeof second_eight);
-      FourPixels(first_eight, lut, dst + x);
-      FourPixels(first_eight, lut, dst + x + 4);
-      FourPixels(second_eight, lut, dst + x + 8);
-      FourPixels(second_eight, lut, dst + x + 12);
+      EightPixels(first_eight, lut, dst + x);
+      EightPixels(second_eight, lut, dst + x + 8);
     }
     for (; x < width; ++x) dst[x] = lut[src[x]];
     return true;
   }
   for (; x + 4 <= width; x += 4, src += 16) {
-    uint32_t four_bytes;
-    std::memcpy(&four_bytes, src, sizeof four_bytes);
-    uint64_t bytes = four_bytes;
+    uint32_t bytes;
+    std::memcpy(&bytes, src, sizeof bytes);
     FourPixels(bytes, lut, dst + x);
   }
   for (int plane = 0; x < width; ++x, ++plane) dst[x] = lut[src[plane]];

@@ -69,6 +69,8 @@ BlockHeader ReadBlockHeader(Stream& stream) {
 // One chunk's data: in FrameBuffer (from `at` to `end`), or still in the
 // stream (`left` bytes of it). A decoder that reaches the chunk's end stops at
 // its next packet or line; a read inside a packet past the end gives zeros.
+// In the stream a failed read is the end too: a chunk that claims more bytes
+// than the file holds would otherwise go on with zeros for up to 4 GB.
 struct ChunkSource {
   bool in_stream;
   Stream* stream;
@@ -85,7 +87,7 @@ uint8_t NextByte(ChunkSource& src) {
   if (src.in_stream) {
     if (src.left == 0) return 0;
     src.stream->Read(&b, 1);
-    --src.left;
+    src.left = src.stream->status() == 0 ? src.left - 1 : 0;
   } else if (src.at < src.end) {
     b = ReadMem8(src.buffer + src.at);
     ++src.at;
@@ -109,7 +111,7 @@ PixelBytes Fetch(ChunkSource& src, uint16_t count) {
   if (src.in_stream) {
     const auto n = static_cast<uint16_t>(std::min<uint32_t>(count, src.left));
     src.stream->Read(src.buffer, n);
-    src.left -= n;
+    src.left = src.stream->status() == 0 ? src.left - n : 0;
     return {src.buffer, n};
   }
   const uint32_t n = src.at < src.end ? std::min<uint32_t>(count, src.end - src.at) : 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -77,7 +78,8 @@ class FliPc : public ::testing::Test {
   FliPc() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::path(::testing::TempDir()) /
-           ("fli_" + std::string(test->test_suite_name()) + "_" + test->name());
+           ("fli_" + std::string(test->test_suite_name()) + "_" + test->name() + "_" +
+            std::to_string(getpid()));  // other builds may run the same test at the same time
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     Boot("svga");

@@ -6,7 +6,6 @@
 namespace platform {
 namespace {
 
-Machine* g_current = nullptr;
 constexpr int kMaxHandlerDepth = 64;
 constexpr uint8_t kIretOpcode = 0xCF;
 
@@ -19,7 +18,7 @@ std::string Hex(FarPtr p) {
 }  // namespace
 
 Machine::Machine() {
-  g_current = this;
+  current_ = this;
   ports_.Map(Pic::kCommandPort, Pic::kDataPort,
              PortDevice{&pic_,
                         [](void* d, uint16_t port) { return static_cast<Pic*>(d)->Read(port); },
@@ -32,17 +31,10 @@ Machine::Machine() {
 }
 
 Machine::~Machine() {
-  if (g_current == this) g_current = nullptr;
+  if (current_ == this) current_ = nullptr;
 }
 
-Machine& Machine::Current() {
-  if (!g_current) throw std::logic_error("no machine is running");
-  return *g_current;
-}
-
-bool Machine::HasCurrent() { return g_current != nullptr; }
-
-void Machine::SafePoint(Nanoseconds cost) { RunFrom(now_ + cost); }
+void Machine::NoMachine() { throw std::logic_error("no machine is running"); }
 
 void Machine::RunFrom(Nanoseconds target) {
   // Events due before `target` fire at their own times, so a long bus operation

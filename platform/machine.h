@@ -43,14 +43,25 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   // The machine that the CPU-level free functions (cpu.h) act on.
-  static Machine& Current();
-  static bool HasCurrent();
+  static Machine& Current() {
+    if (current_ == nullptr) NoMachine();
+    return *current_;
+  }
+  static bool HasCurrent() { return current_ != nullptr; }
 
   // Clock.
   Nanoseconds now() const { return now_; }
   // A safe point: time moves on by `cost`; events that fall due meanwhile fire
   // at their own times and pending interrupts are taken while IF is set.
-  void SafePoint(Nanoseconds cost);
+  void SafePoint(Nanoseconds cost) {
+    // Most safe points see no event due and no request raised: only the clock moves.
+    const Nanoseconds target = now_ + cost;
+    if (scheduler_.next_due() > target && !pic_.Requesting()) {
+      now_ = target;
+      return;
+    }
+    RunFrom(target);
+  }
   // HLT: the clock jumps to the next due event, which is then delivered.
   void Halt();
   // The front end may pace virtual time against wall time when the CPU idles.
@@ -59,7 +70,9 @@ class Machine {
   // Interrupt flag.
   bool interrupts_enabled() const { return interrupt_flag_; }
   // Takes pending interrupts now (after an instruction that may have unmasked one).
-  void TakeInterrupts() { DeliverInterrupts(); }
+  void TakeInterrupts() {
+    if (interrupt_flag_ && pic_.Requesting()) DeliverInterrupts();
+  }
   void Cli();
   void Sti();
 
@@ -87,10 +100,12 @@ class Machine {
   uint64_t interrupts_taken() const { return interrupts_taken_; }
 
  private:
+  [[noreturn]] static void NoMachine();
   void DeliverInterrupts();
   void Invoke(FarPtr target, Registers& regs);
   void RunFrom(Nanoseconds target);
 
+  static inline Machine* current_ = nullptr;
   Nanoseconds now_ = 0;
   bool interrupt_flag_ = true;
   Scheduler scheduler_;

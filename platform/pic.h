@@ -18,6 +18,8 @@ class Pic {
   // The IRQ the CPU would be given now, or -1: the highest-priority request that
   // is not masked and outranks every IRQ still in service.
   int Deliverable() const;
+  // Some unmasked line is requesting (it may still wait behind one in service).
+  bool Requesting() const { return (irr_ & ~imr_) != 0; }
   // The CPU takes the interrupt: request to in-service; returns the vector number.
   uint8_t Acknowledge(int irq);
 

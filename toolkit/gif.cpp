@@ -173,10 +173,10 @@ constexpr int32_t kGlobalTablePos = 13;
 constexpr uint16_t kColours = 256;
 
 // The LZW table: Prefix (16-bit), Suffix and Stack (8-bit), codes 0 to 4096.
+// The block is taken whole; the pixels of a string are stacked in the decoder.
 constexpr uint16_t kTableEntries = 4097;
 constexpr uint16_t kTableBytes = 4 * kTableEntries;  // 16388
 constexpr uint16_t kSuffixOffset = 2 * kTableEntries;
-constexpr uint16_t kStackOffset = 3 * kTableEntries;
 constexpr uint16_t kClearCode = 256;
 constexpr uint16_t kEndCode = 257;
 constexpr uint16_t kFirstFreeCode = 258;
@@ -201,11 +201,15 @@ struct Decoder {
   uint8_t bits_left = 0;
   uint16_t cur_code = 0;
   std::array<uint8_t, kRowBufferSize> row{};
+  std::array<uint8_t, kTableEntries> stack{};  // the string being emitted, last pixel first
+  // A copy of the table's block, read once: every entry is read from here and
+  // written to both, so chains cost no bus cycles.
+  std::array<uint16_t, kTableEntries> prefix{};
+  std::array<uint8_t, kTableEntries> suffix{};
   bool bad_code = false;
 
   FarPtr Prefix(uint16_t code) const { return table + 2u * code; }
   FarPtr Suffix(uint16_t code) const { return table + kSuffixOffset + code; }
-  FarPtr Stack(uint16_t index) const { return table + kStackOffset + index; }
 
   void ResetCodes() {
     code_size = 9;
@@ -246,7 +250,7 @@ struct Decoder {
   // Copies k pixels from the top of the Stack (index top - 1 first) to the row.
   void PopPixels(uint16_t top, uint16_t k, uint16_t x) {
     for (uint16_t i = 0; i < k; ++i) {
-      row[x + i] = ReadMem8(Stack(static_cast<uint16_t>(top - 1 - i)));
+      row[x + i] = stack[top - 1 - i];
     }
   }
 
@@ -282,7 +286,7 @@ struct Decoder {
       }
       uint16_t n = 0;
       if (c == next_code) {  // the code being defined: OldCode's string and its first pixel
-        WriteMem8(Stack(0), static_cast<uint8_t>(first_char));
+        stack[0] = static_cast<uint8_t>(first_char);
         n = 1;
         c = old_code;
       }
@@ -292,17 +296,19 @@ struct Decoder {
           bad_code = true;
           return;
         }
-        WriteMem8(Stack(n), ReadMem8(Suffix(c)));
+        stack[n] = suffix[c];
         ++n;
-        c = ReadMem16(Prefix(c));
+        c = prefix[c];
       }
-      WriteMem8(Stack(n), static_cast<uint8_t>(c));
+      stack[n] = static_cast<uint8_t>(c);
       ++n;
       first_char = c;
       // A full table (no clear code in time) takes no more entries.
       if (next_code < kTableEntries) {
         WriteMem8(Suffix(next_code), static_cast<uint8_t>(c));
         WriteMem16(Prefix(next_code), old_code);
+        suffix[next_code] = static_cast<uint8_t>(c);
+        prefix[next_code] = old_code;
         ++next_code;
         if (next_code == max_code && code_size < kMaxCodeSize) {
           ++code_size;
@@ -328,6 +334,10 @@ struct Decoder {
     for (uint16_t i = 0; i <= kFirstFreeCode; ++i) {
       WriteMem8(Suffix(i), static_cast<uint8_t>(i));
       WriteMem16(Prefix(i), 0);
+    }
+    for (uint16_t i = 0; i < kTableEntries; ++i) {
+      suffix[i] = ReadMem8(Suffix(i));
+      prefix[i] = ReadMem16(Prefix(i));
     }
   }
 };

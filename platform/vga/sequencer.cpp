@@ -28,6 +28,11 @@ uint8_t Vga::ReadSequencer() const {
 
 void Vga::WriteSequencer(uint8_t value) {
   const uint8_t index = state_.seq_index;
+  if (index == kSeqMapMask) {  // per pixel in planar drawing: only its planes are decoded
+    state_.seq[kSeqMapMask] = value & kSeqWritable[kSeqMapMask];
+    map_enable_ = ExpandPlanes(state_.seq[kSeqMapMask]);
+    return;
+  }
   if (index < kSequencerRegs) {
     state_.seq[index] = value & kSeqWritable[index];
   } else if (profile_.super_vga() && index == kSeqBank) {
@@ -38,10 +43,6 @@ void Vga::WriteSequencer(uint8_t value) {
     return;  // no such register on this board
   }
   switch (index) {
-    case kSeqMapMask:
-      // The Map Mask changes per pixel in planar drawing: only its planes are decoded.
-      map_enable_ = ExpandPlanes(state_.seq[kSeqMapMask]);
-      break;
     case kSeqClocking:
       TimingMayHaveChanged();
       break;

@@ -128,6 +128,10 @@ uint8_t Vga::ReadPort(uint16_t port) {
 
 void Vga::WritePort(uint16_t port, uint8_t value) {
   if (dirty_) Refresh();
+  if (port == kPortSeqData) {  // planar drawing sets the Map Mask per pixel
+    WriteSequencer(value);
+    return;
+  }
   const uint16_t crtc_base = ColorIo() ? kPortColorCrtcIndex : kPortMonoCrtcIndex;
   const uint16_t status = ColorIo() ? kPortColorStatus1 : kPortMonoStatus1;
   if (port == crtc_base) {

@@ -64,10 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The logical screen width chooses the line, so that the fuzzer can reach the decoder.
   uint16_t width = 320;
   if (size >= 8) width = static_cast<uint16_t>(data[6] | (data[7] << 8));
-  if (width == 0 || width > 640) width = 320;
+  if (width == 0 || width > 1024) width = 320;
   ScreenState.LineWidth = width;
+  // The background colour byte picks the first row, so that rows also meet the window's end.
+  const uint16_t row = size >= 12 ? static_cast<uint16_t>(data[11] * 4) : 0;
   RgbPalette palette{};
-  const uint8_t result = LoadGif("F.GIF", 0, palette);
+  const uint8_t result = LoadGif("F.GIF", row, palette);
   if (result > 4) std::abort();
   if (platform::runtime::MemAvail() != w.mem_avail ||
       platform::runtime::MaxAvail() != w.max_avail) {

@@ -9,24 +9,6 @@ AddressSpace::AddressSpace() : bytes_(kAddressSpaceSize, 0) {
   std::fill(bytes_.begin() + kVideoRomStart, bytes_.end(), 0xFF);
 }
 
-uint8_t AddressSpace::Read(uint32_t linear) {
-  linear &= kAddressSpaceSize - 1;
-  if (IsVideoWindow(linear)) {
-    return video_.read ? video_.read(video_.device, linear) : 0xFF;
-  }
-  return bytes_[linear];
-}
-
-void AddressSpace::Write(uint32_t linear, uint8_t value) {
-  linear &= kAddressSpaceSize - 1;
-  if (linear < kConventionalEnd) {
-    bytes_[linear] = value;
-  } else if (IsVideoWindow(linear)) {
-    if (video_.write) video_.write(video_.device, linear, value);
-  }
-  // ROM and empty address ranges ignore stores.
-}
-
 void AddressSpace::Fill(uint32_t linear, uint32_t count, uint8_t value) {
   linear &= kAddressSpaceSize - 1;
   count = std::min(count, kAddressSpaceSize - linear);

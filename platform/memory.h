@@ -40,8 +40,22 @@ class AddressSpace {
   void ConnectVideo(const VideoMemoryPort& port) { video_ = port; }
 
   // Plain bus cycles: RAM, ROM, the adapter, or open bus (FFh) where nothing answers.
-  uint8_t Read(uint32_t linear);
-  void Write(uint32_t linear, uint8_t value);
+  uint8_t Read(uint32_t linear) {
+    linear &= kAddressSpaceSize - 1;
+    if (IsVideoWindow(linear)) {
+      return video_.read ? video_.read(video_.device, linear) : 0xFF;
+    }
+    return bytes_[linear];
+  }
+  void Write(uint32_t linear, uint8_t value) {
+    linear &= kAddressSpaceSize - 1;
+    if (linear < kConventionalEnd) {
+      bytes_[linear] = value;
+    } else if (IsVideoWindow(linear)) {
+      if (video_.write) video_.write(video_.device, linear, value);
+    }
+    // ROM and empty address ranges ignore stores.
+  }
   // A run of stores of one byte at linear .. linear+count-1 (no 64 KB wrap inside).
   void Fill(uint32_t linear, uint32_t count, uint8_t value);
 

@@ -14,14 +14,4 @@ void PortBus::Unmap(uint16_t first, uint16_t last) {
   for (uint32_t p = first; p <= last; ++p) route_[p] = 0;
 }
 
-uint8_t PortBus::Read(uint16_t port) const {
-  const PortDevice& d = devices_[route_[port]];
-  return d.read ? d.read(d.device, port) : 0xFF;
-}
-
-void PortBus::Write(uint16_t port, uint8_t value) const {
-  const PortDevice& d = devices_[route_[port]];
-  if (d.write) d.write(d.device, port, value);
-}
-
 }  // namespace platform

@@ -24,8 +24,14 @@ class PortBus {
   // so that a test can put a recorder in front of it.
   const PortDevice& DeviceAt(uint16_t port) const { return devices_[route_[port]]; }
 
-  uint8_t Read(uint16_t port) const;
-  void Write(uint16_t port, uint8_t value) const;
+  uint8_t Read(uint16_t port) const {
+    const PortDevice& d = devices_[route_[port]];
+    return d.read ? d.read(d.device, port) : 0xFF;
+  }
+  void Write(uint16_t port, uint8_t value) const {
+    const PortDevice& d = devices_[route_[port]];
+    if (d.write) d.write(d.device, port, value);
+  }
 
  private:
   std::vector<uint8_t> route_;  // port -> index into devices_, 0 = nothing there

@@ -2,7 +2,6 @@
 // walk over the modes, checked on its console text, exit codes and the edges
 // of the line fan, whose colour indices follow from the line end points.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/programs/read_png.h"
 #include "tests/platform/programs/run_process.h"
 
 namespace platform::testing {
@@ -21,27 +21,6 @@ namespace fs = std::filesystem;
 
 const std::string kQuestion = "Do you have a VGA-board with at least 512k memory (Y/N) ? ";
 const std::string kNoVga = "This program requires a VGA-board !\n";
-
-struct Image {
-  uint32_t width = 0, height = 0;
-  std::vector<uint32_t> rgb;  // 0xRRGGBB
-  uint32_t at(uint32_t x, uint32_t y) const { return rgb[y * width + x]; }
-};
-
-Image ReadPng(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Image out;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return out;
-  out.width = image.width, out.height = image.height;
-  for (size_t i = 0; i + 2 < bytes.size(); i += 3) {
-    out.rgb.push_back(uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
-  }
-  return out;
-}
 
 // Entries 0-15 of the BIOS's 256-colour palette are the sixteen EGA colours:
 // 6-bit levels 00h, 15h, 2Ah, 3Fh, which the scan-out widens to 00, 55, AA, FF.

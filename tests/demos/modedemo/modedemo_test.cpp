@@ -1,7 +1,6 @@
 // modedemo end to end: the headless program answered and stopped by scripts,
 // checked on its console text, exit codes and the labelled screens it shows.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/bios/font.h"
+#include "tests/platform/programs/read_png.h"
 #include "tests/platform/programs/run_process.h"
 
 namespace platform::testing {
@@ -25,27 +25,6 @@ const std::string kNoSvga = "Sorry, no SVGA support for this board.\n";
 
 constexpr uint32_t kWhite = 0xFFFFFF;  // entry 15 of the BIOS palette
 constexpr uint32_t kBlack = 0x000000;  // entry 1 as the program sets it
-
-struct Image {
-  uint32_t width = 0, height = 0;
-  std::vector<uint32_t> rgb;  // 0xRRGGBB
-  uint32_t at(uint32_t x, uint32_t y) const { return rgb[y * width + x]; }
-};
-
-Image ReadPng(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Image out;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return out;
-  out.width = image.width, out.height = image.height;
-  for (size_t i = 0; i + 2 < bytes.size(); i += 3) {
-    out.rgb.push_back(uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
-  }
-  return out;
-}
 
 // The line of text row `row` for a W x H mode: the page count is 4096 div
 // (10 H) paragraphs a page, one more with 512 KB.

@@ -1,7 +1,6 @@
 // vesademo end to end: the headless program on a VESA board, on a plain VGA,
 // and without its driver file; pictures checked from the PNG captures.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/programs/read_png.h"
 #include "tests/platform/programs/run_process.h"
 
 namespace platform::testing {
@@ -20,27 +20,6 @@ const std::string kPrompt =
     "This program requires a VESA-compatible VGA board. Some boards\n"
     "require a TSR to be loaded in order to be VESA-compatible. If\n"
     "your VESA driver is not loaded, press ESC to exit this program.\n";
-
-struct Image {
-  uint32_t width = 0, height = 0;
-  std::vector<uint32_t> rgb;  // 0xRRGGBB
-  uint32_t at(uint32_t x, uint32_t y) const { return rgb[y * width + x]; }
-};
-
-Image ReadPng(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Image out;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return out;
-  out.width = image.width, out.height = image.height;
-  for (size_t i = 0; i + 2 < bytes.size(); i += 3) {
-    out.rgb.push_back(uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
-  }
-  return out;
-}
 
 // The default 256-colour DAC entries 0, 10 and 12 (6-bit 00, 15h/3Fh/15h,
 // 3Fh/15h/15h), as the scan-out widens them to 8 bits.

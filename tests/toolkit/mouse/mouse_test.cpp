@@ -10,35 +10,13 @@
 #include "platform/program.h"
 #include "platform/runtime/exit_chain.h"
 #include "tests/toolkit/image/planar_pc.h"
+#include "tests/toolkit/mouse/mouse_fixture.h"
 #include "toolkit/image.h"
 
 namespace toolkit_testing {
 namespace {
 
-// The built-in arrow, 1 where the pointer has a pixel.
-constexpr uint8_t kArrow[8][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 1, 1},
-                                  {1, 1, 1, 0}, {1, 0, 1, 0}, {0, 0, 1, 1}, {0, 0, 0, 1}};
-
-uint8_t Pattern(int x, int y) { return static_cast<uint8_t>(0x40 + ((x * 5 + y * 3) & 0x3F)); }
-
-void ResetMouseUnit() {
-  MousePresent = 0;
-  PointerColor = 15;
-  PointerStyle = 0;
-  PointerShape = platform::FarPtr{};
-  PointerBackground = platform::FarPtr{};
-  PointerX = 0;
-  PointerY = 0;
-  MickeyX = 0;
-  MickeyY = 0;
-  MickeyOriginX = 0;
-  MickeyOriginY = 0;
-  MouseRatioX = 1024;
-  MouseRatioY = 1024;
-  PointerVisible = 0;
-}
-
-class MouseTest : public PlanarPc {
+class MouseTest : public MouseFixture {
  protected:
   // 320x400 with two pages, every pixel of both pages patterned, the unit started.
   void Start(bool mouse = true) {
@@ -50,17 +28,6 @@ class MouseTest : public PlanarPc {
     SetModeSize(320, 400);
     LoadPattern(0, Pattern);
     LoadPattern(1, Pattern);
-  }
-  // Motion in mickeys, delivered through the driver's interrupt.
-  void Move(int dx, int dy) {
-    pc().mouse()->Move(dx, dy);
-    Deliver();
-  }
-  void Deliver() {
-    for (int i = 0; i < 1000 && pc().mouse()->events_waiting() > 0; ++i) {
-      pc().machine().SafePoint(1000);
-    }
-    ASSERT_EQ(pc().mouse()->events_waiting(), 0u);
   }
   uint16_t X() {
     uint16_t x, y;

@@ -9,33 +9,21 @@
 
 #include "platform/vga/vga_state.h"
 #include "tests/toolkit/image/planar_pc.h"
+#include "tests/toolkit/mouse/mouse_fixture.h"
 #include "toolkit/image.h"
 #include "toolkit/mouse.h"
 
 namespace toolkit_testing {
 namespace {
 
-// The built-in arrow, 1 where the pointer has a pixel.
-constexpr uint8_t kArrow[8][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 1, 1},
-                                  {1, 1, 1, 0}, {1, 0, 1, 0}, {0, 0, 1, 1}, {0, 0, 0, 1}};
 constexpr uint8_t kPointerColour = 15;
 
-uint8_t Pattern(int x, int y) { return static_cast<uint8_t>(0x40 + ((x * 5 + y * 3) & 0x3F)); }
-
-class PointerMemoryTest : public PlanarPc {
+class PointerMemoryTest : public MouseFixture {
  protected:
   // 320x400, two patterned pages; the bytes past the second page patterned too.
   void Start() {
-    MousePresent = 0;
+    ResetMouseUnit();
     PointerColor = kPointerColour;
-    PointerStyle = 0;
-    PointerX = 0;
-    PointerY = 0;
-    MickeyX = 0;
-    MickeyY = 0;
-    MickeyOriginX = 0;
-    MickeyOriginY = 0;
-    PointerVisible = 0;
     Boot();
     InitImage();
     InitMouse();
@@ -51,13 +39,6 @@ class PointerMemoryTest : public PlanarPc {
       }
       pc().vga().LoadPlane(plane, 64000, rest);
     }
-  }
-  void Move(int dx, int dy) {
-    pc().mouse()->Move(dx, dy);
-    for (int i = 0; i < 1000 && pc().mouse()->events_waiting() > 0; ++i) {
-      pc().machine().SafePoint(1000);
-    }
-    ASSERT_EQ(pc().mouse()->events_waiting(), 0u);
   }
   // Planes 0-3 of the first 64 KB, interleaved as the adapter keeps them.
   std::vector<uint8_t> Planes() {

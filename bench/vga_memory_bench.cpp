@@ -82,6 +82,23 @@ void BM_PixelWithMapMask(benchmark::State& state) {
 }
 BENCHMARK(BM_PixelWithMapMask);
 
+// The picture decoders' loop: Map Mask selected once, then a data write to
+// 3C5h and a store for every pixel.
+void BM_PixelWithMaskData(benchmark::State& state) {
+  PlanarScreen screen(0x0F);
+  uint8_t value = 0;
+  for (auto _ : state) {
+    ++value;
+    for (uint32_t x = 0; x < kBytes; ++x) {
+      platform::Out(0x3C5, static_cast<uint8_t>(1 << (x & 3)));
+      platform::WriteMem8(platform::FarPtr{0xA000, static_cast<uint16_t>(x >> 2)}, value);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+}
+BENCHMARK(BM_PixelWithMaskData);
+
 void BM_HostMemset(benchmark::State& state) {
   std::vector<uint8_t> buffer(kBytes);
   uint8_t value = 0;

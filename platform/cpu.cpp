@@ -9,30 +9,13 @@ namespace {
 
 Machine& M() { return Machine::Current(); }
 
-void BusCycle(uint32_t linear) {
-  if (IsVideoWindow(linear)) M().SafePoint(kVideoByteNs);
-}
-
 }  // namespace
-
-uint8_t In(uint16_t port) {
-  Machine& m = M();
-  m.SafePoint(kPortAccessNs);
-  return m.ports().Read(port);
-}
 
 uint16_t InW(uint16_t port) {
   Machine& m = M();
   m.SafePoint(kPortAccessNs);
   const uint8_t low = m.ports().Read(port);
   return static_cast<uint16_t>(low | (m.ports().Read(static_cast<uint16_t>(port + 1)) << 8));
-}
-
-void Out(uint16_t port, uint8_t value) {
-  Machine& m = M();
-  m.SafePoint(kPortAccessNs);
-  m.ports().Write(port, value);
-  m.TakeInterrupts();  // an EOI or an unmask lets a waiting IRQ in before the next instruction
 }
 
 void OutW(uint16_t port, uint16_t value) {
@@ -48,21 +31,9 @@ void Cli() { M().Cli(); }
 void Sti() { M().Sti(); }
 void Halt() { M().Halt(); }
 
-uint8_t ReadMem8(FarPtr at) {
-  const uint32_t linear = at.linear();
-  BusCycle(linear);
-  return M().memory().Read(linear);
-}
-
 uint16_t ReadMem16(FarPtr at) {
   const uint8_t low = ReadMem8(at);
   return static_cast<uint16_t>(low | (ReadMem8(at + 1) << 8));
-}
-
-void WriteMem8(FarPtr at, uint8_t value) {
-  const uint32_t linear = at.linear();
-  BusCycle(linear);
-  M().memory().Write(linear, value);
 }
 
 void WriteMem16(FarPtr at, uint16_t value) {

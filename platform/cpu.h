@@ -7,13 +7,12 @@
 #include <cstdint>
 
 #include "platform/far_ptr.h"
+#include "platform/machine.h"
 #include "platform/registers.h"
 
 namespace platform {
 
-uint8_t In(uint16_t port);
 uint16_t InW(uint16_t port);  // port, then port + 1 for the high byte
-void Out(uint16_t port, uint8_t value);
 void OutW(uint16_t port, uint16_t value);  // low byte to port, high byte to port + 1
 
 void Intr(uint8_t vector, Registers& regs);
@@ -21,14 +20,41 @@ void Cli();
 void Sti();
 void Halt();
 
-// Memory. Offsets wrap at 64 KB within the segment, as the CPU's do.
-uint8_t ReadMem8(FarPtr at);
+// Memory (ReadMem8 and WriteMem8 below). Offsets wrap at 64 KB within the segment, as the CPU's do.
 uint16_t ReadMem16(FarPtr at);
-void WriteMem8(FarPtr at, uint8_t value);
 void WriteMem16(FarPtr at, uint16_t value);
 // REP STOSB / REP STOSW / REP MOVSB with the direction flag clear.
 void FillMem8(FarPtr at, uint32_t count, uint8_t value);
 void FillMem16(FarPtr at, uint32_t count, uint16_t value);
 void CopyMem8(FarPtr to, FarPtr from, uint32_t count);
+
+// In, Out and single byte cycles are the inner loops of planar drawing and of the
+// picture decoders, so they are inlined where they are used.
+inline uint8_t In(uint16_t port) {
+  Machine& m = Machine::Current();
+  m.SafePoint(kPortAccessNs);
+  return m.ports().Read(port);
+}
+
+inline void Out(uint16_t port, uint8_t value) {
+  Machine& m = Machine::Current();
+  m.SafePoint(kPortAccessNs);
+  m.ports().Write(port, value);
+  m.TakeInterrupts();  // an EOI or an unmask lets a waiting IRQ in before the next instruction
+}
+
+inline uint8_t ReadMem8(FarPtr at) {
+  Machine& m = Machine::Current();
+  const uint32_t linear = at.linear();
+  if (IsVideoWindow(linear)) m.SafePoint(kVideoByteNs);
+  return m.memory().Read(linear);
+}
+
+inline void WriteMem8(FarPtr at, uint8_t value) {
+  Machine& m = Machine::Current();
+  const uint32_t linear = at.linear();
+  if (IsVideoWindow(linear)) m.SafePoint(kVideoByteNs);
+  m.memory().Write(linear, value);
+}
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -33,11 +34,31 @@ struct VideoMemoryPort {
   void (*fill)(void* device, uint32_t linear, uint32_t count, uint8_t value) = nullptr;
 };
 
+// While the adapter's registers make every CPU store a plain masked write into
+// its cells (four bytes, one per plane, at each plane offset), it lends the bus
+// this description, and single stores skip the call into the adapter.
+struct PlanarStoreLane {
+  uint8_t* cells = nullptr;  // null: no lane, stores go to VideoMemoryPort::write
+  uint32_t base = 0;         // the CPU window, linear; stores outside it meet nothing
+  uint32_t size = 0;
+  uint32_t offset_mask = 0;
+  const uint32_t* enable = nullptr;  // FFh in the bytes of the planes a store reaches
+  const uint32_t* data = nullptr;    // 256 words: what each byte puts into the planes
+};
+
 class AddressSpace {
  public:
   AddressSpace();
 
-  void ConnectVideo(const VideoMemoryPort& port) { video_ = port; }
+  // A new adapter (or a test's recorder in front of one) ends any lane.
+  void ConnectVideo(const VideoMemoryPort& port) {
+    video_ = port;
+    lane_ = PlanarStoreLane{};
+  }
+  // Only the connected adapter may open or close the lane.
+  void SetStoreLane(const void* device, const PlanarStoreLane& lane) {
+    if (device == video_.device) lane_ = lane;
+  }
 
   // Plain bus cycles: RAM, ROM, the adapter, or open bus (FFh) where nothing answers.
   uint8_t Read(uint32_t linear) {
@@ -52,7 +73,11 @@ class AddressSpace {
     if (linear < kConventionalEnd) {
       bytes_[linear] = value;
     } else if (IsVideoWindow(linear)) {
-      if (video_.write) video_.write(video_.device, linear, value);
+      if (lane_.cells != nullptr) {
+        StoreThroughLane(linear, value);
+      } else if (video_.write) {
+        video_.write(video_.device, linear, value);
+      }
     }
     // ROM and empty address ranges ignore stores.
   }
@@ -71,8 +96,20 @@ class AddressSpace {
   std::span<uint8_t> ConventionalSpan(FarPtr start, uint32_t size);
 
  private:
+  void StoreThroughLane(uint32_t linear, uint8_t value) {
+    const uint32_t a = linear - lane_.base;
+    if (a >= lane_.size) return;
+    uint8_t* cell = lane_.cells + size_t{a & lane_.offset_mask} * 4;
+    const uint32_t enable = *lane_.enable;
+    uint32_t word;
+    std::memcpy(&word, cell, 4);
+    word = (word & ~enable) | (lane_.data[value] & enable);
+    std::memcpy(cell, &word, 4);
+  }
+
   std::vector<uint8_t> bytes_;
   VideoMemoryPort video_;
+  PlanarStoreLane lane_;
 };
 
 }  // namespace platform

@@ -13,6 +13,19 @@ struct PortDevice {
   void (*write)(void* device, uint16_t port, uint8_t value) = nullptr;
 };
 
+// Planar drawing writes one register before every pixel (the VGA's Map Mask).
+// While the device's index selects it, the device lends the bus the register
+// itself: a write stores value & bits there and the table's word for it in
+// `decoded`, with no call into the device.
+struct RegisterLane {
+  uint32_t port = kNoPort;  // past every port: no lane
+  static constexpr uint32_t kNoPort = 0x10000;
+  uint8_t bits = 0;
+  uint8_t* reg = nullptr;
+  uint32_t* decoded = nullptr;
+  const uint32_t* table = nullptr;  // indexed by value & bits
+};
+
 class PortBus {
  public:
   PortBus();
@@ -29,13 +42,25 @@ class PortBus {
     return d.read ? d.read(d.device, port) : 0xFF;
   }
   void Write(uint16_t port, uint8_t value) const {
+    if (port == lane_.port) {
+      const auto v = static_cast<uint8_t>(value & lane_.bits);
+      *lane_.reg = v;
+      *lane_.decoded = lane_.table[v];
+      return;
+    }
     const PortDevice& d = devices_[route_[port]];
     if (d.write) d.write(d.device, port, value);
   }
 
+  // Only the device the lane's port is routed to may open or close it; routing
+  // the port anew closes it.
+  void SetLane(const void* device, const RegisterLane& lane);
+  void CloseLane(const void* device);
+
  private:
   std::vector<uint8_t> route_;  // port -> index into devices_, 0 = nothing there
   std::vector<PortDevice> devices_;
+  RegisterLane lane_;
 };
 
 }  // namespace platform

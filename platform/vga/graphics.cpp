@@ -60,6 +60,7 @@ void Vga::DecodeDataPath(bool rebuild_table) const {
     }
   }
   simple_store_ = write_mode_ == 0 && logic_op_ == kReplace && gc[kGcBitMask] == 0xFF;
+  UpdateLanes();
 }
 
 // What the four planes receive for a CPU byte, before the Map Mask.

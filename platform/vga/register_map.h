@@ -37,6 +37,7 @@ inline constexpr uint8_t kMiscEnableRam = 0x02;  // the CPU reaches video memory
 inline constexpr uint8_t kSeqReset = 0x00;
 inline constexpr uint8_t kSeqClocking = 0x01;
 inline constexpr uint8_t kSeqMapMask = 0x02;
+inline constexpr uint8_t kMapMaskPlanes = 0x0F;  // bits 0-3, one per plane
 inline constexpr uint8_t kSeqCharMap = 0x03;
 inline constexpr uint8_t kSeqMemoryMode = 0x04;
 inline constexpr uint8_t kClockingEightDots = 0x01;  // 8-dot characters (else 9)

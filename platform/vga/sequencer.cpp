@@ -9,7 +9,7 @@ namespace {
 constexpr uint8_t kSeqWritable[kSequencerRegs] = {
     0x03,  // 00h reset: bits 0-1 (asynchronous, synchronous)
     0x3D,  // 01h clocking: 8/9 dots, shift load, half clock, shift 4, screen off
-    0x0F,  // 02h Map Mask
+    kMapMaskPlanes,  // 02h Map Mask
     0x3F,  // 03h character map select
     0x0E,  // 04h memory mode: extended memory, odd/even disable, chain-4
 };
@@ -28,9 +28,8 @@ uint8_t Vga::ReadSequencer() const {
 
 void Vga::WriteSequencer(uint8_t value) {
   const uint8_t index = state_.seq_index;
-  if (index == kSeqMapMask) {  // per pixel in planar drawing: only its planes are decoded
-    state_.seq[kSeqMapMask] = value & kSeqWritable[kSeqMapMask];
-    map_enable_ = ExpandPlanes(state_.seq[kSeqMapMask]);
+  if (index == kSeqMapMask) {
+    SetMapMask(value);
     return;
   }
   if (index < kSequencerRegs) {

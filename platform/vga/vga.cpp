@@ -30,6 +30,7 @@ Vga::Vga(Machine& machine, const AdapterProfile& profile) : machine_(machine), p
   machine_.ports().Map(kPortFirst, kPortLast, PortDevice{this, &Vga::PortRead, &Vga::PortWrite});
   machine_.memory().ConnectVideo(
       VideoMemoryPort{this, &Vga::MemRead, &Vga::MemWrite, &Vga::MemFill});
+  UpdateLanes();
   retrace_slot_ = machine_.scheduler().AddSource([this](Nanoseconds) { OnRetrace(); });
   timing_ = ComputeTiming(state_);
   anchor_time_ = machine_.now();
@@ -52,6 +53,12 @@ void Vga::PowerOn() {
   state_.attr_index = kAttrPaletteSource;
   DecodeWindow();
   DecodeDataPath();
+}
+
+VgaState& Vga::state_for_test() {
+  dirty_ = true;
+  UpdateLanes();  // the pokes may change how stores behave
+  return state_;
 }
 
 void Vga::Refresh() const {
@@ -79,7 +86,13 @@ void Vga::LoadPlane(int plane, uint32_t offset, std::span<const uint8_t> data) {
 uint8_t Vga::PortRead(void* self, uint16_t port) { return static_cast<Vga*>(self)->ReadPort(port); }
 
 void Vga::PortWrite(void* self, uint16_t port, uint8_t value) {
-  static_cast<Vga*>(self)->WritePort(port, value);
+  auto* vga = static_cast<Vga*>(self);
+  // Planar drawing writes the Map Mask before every pixel: that one goes straight in.
+  if (port == kPortSeqData && vga->state_.seq_index == kSeqMapMask && !vga->dirty_) {
+    vga->SetMapMask(value);
+    return;
+  }
+  vga->WritePort(port, value);
 }
 
 uint8_t Vga::ReadPort(uint16_t port) {
@@ -157,6 +170,7 @@ void Vga::WritePort(uint16_t port, uint8_t value) {
       break;
     case kPortSeqIndex:
       state_.seq_index = value;
+      UpdateMaskLane();
       break;
     case kPortSeqData:
       WriteSequencer(value);

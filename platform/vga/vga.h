@@ -9,7 +9,9 @@
 #include <functional>
 #include <span>
 
+#include "platform/vga/plane_word.h"
 #include "platform/vga/profile.h"
+#include "platform/vga/register_map.h"
 #include "platform/vga/timing.h"
 #include "platform/vga/vga_state.h"
 
@@ -32,10 +34,7 @@ class Vga {
   // Direct access for tests and the BIOS; what the adapter derives from the
   // registers is rebuilt at the next port or memory access, so take the
   // reference again for pokes made after such an access.
-  VgaState& state_for_test() {
-    dirty_ = true;
-    return state_;
-  }
+  VgaState& state_for_test();
   const AdapterProfile& profile() const { return profile_; }
 
   // Plane contents without a bus cycle: no latch load, no time.
@@ -76,6 +75,11 @@ class Vga {
   // sequencer.cpp
   uint8_t ReadSequencer() const;
   void WriteSequencer(uint8_t value);
+  // Per pixel in planar drawing: only the Map Mask's planes are decoded.
+  void SetMapMask(uint8_t value) {
+    state_.seq[kSeqMapMask] = value & kMapMaskPlanes;
+    map_enable_ = ExpandPlanes(state_.seq[kSeqMapMask]);
+  }
   // graphics.cpp
   uint8_t ReadGraphics() const;
   void WriteGraphics(uint8_t value);
@@ -90,6 +94,10 @@ class Vga {
   void WriteMemory(uint32_t linear, uint8_t value);
   void FillMemory(uint32_t linear, uint32_t count, uint8_t value);
   void DecodeWindow() const;
+  // Lends the bus the plain store path and the Map Mask while the registers
+  // allow it (memory.h, ports.h); closes them otherwise.
+  void UpdateLanes() const;
+  void UpdateMaskLane() const;
   // crtc.cpp
   uint8_t ReadCrtc() const;
   void WriteCrtc(uint8_t value);
@@ -131,7 +139,8 @@ class Vga {
   mutable uint8_t rotate_ = 0;
   mutable uint8_t read_plane_ = 0;
   mutable bool read_compare_ = false;
-  mutable bool simple_store_ = false;  // write mode 0, replace, bit mask FFh: no latches
+  mutable bool simple_store_ = false;
+  mutable bool mask_lane_open_ = false;  // write mode 0, replace, bit mask FFh: no latches
   // Write mode 0's data before the logical function: rotated, set/reset merged.
   mutable uint32_t mode0_data_[256] = {};
 

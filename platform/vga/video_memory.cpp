@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/vga/plane_word.h"
 #include "platform/vga/register_map.h"
@@ -70,14 +71,39 @@ void Vga::DecodeWindow() const {
     read_addressing_ =
         (state_.gc[kGcMode] & kGcModeHostOddEven) ? Addressing::kOddEven : Addressing::kPlanar;
   }
+  UpdateLanes();
+}
+
+void Vga::UpdateLanes() const {
+  // Derived values are refreshed from const readers too; the cells lent out are
+  // the adapter's own, written only through the lane.
+  auto& self = const_cast<Vga&>(*this);
+  PlanarStoreLane store;
+  if (!dirty_ && simple_store_ && write_addressing_ == Addressing::kPlanar) {
+    store = PlanarStoreLane{self.state_.vram.data(), window_base_, window_size_, offset_mask_,
+                            &map_enable_, mode0_data_};
+  }
+  machine_.memory().SetStoreLane(this, store);
+  mask_lane_open_ = !mask_lane_open_;  // so that the port lane is set again below
+  UpdateMaskLane();
+}
+
+void Vga::UpdateMaskLane() const {
+  const bool open = !dirty_ && state_.seq_index == kSeqMapMask;
+  if (open == mask_lane_open_) return;  // index writes come before many pixels
+  mask_lane_open_ = open;
+  if (open) {
+    auto& self = const_cast<Vga&>(*this);
+    machine_.ports().SetLane(this, RegisterLane{kPortSeqData, kMapMaskPlanes,
+                                                &self.state_.seq[kSeqMapMask], &map_enable_,
+                                                kExpandedPlanes.data()});
+  } else {
+    machine_.ports().CloseLane(this);
+  }
 }
 
 uint8_t Vga::MemRead(void* self, uint32_t linear) {
   return static_cast<Vga*>(self)->ReadMemory(linear);
-}
-
-void Vga::MemWrite(void* self, uint32_t linear, uint8_t value) {
-  static_cast<Vga*>(self)->WriteMemory(linear, value);
 }
 
 void Vga::MemFill(void* self, uint32_t linear, uint32_t count, uint8_t value) {
@@ -113,7 +139,8 @@ uint8_t Vga::ReadMemory(uint32_t linear) {
   return ReadResult(plane);
 }
 
-void Vga::WriteMemory(uint32_t linear, uint8_t value) {
+// Every byte the CPU stores comes through here: kept inline in MemWrite.
+inline void Vga::WriteMemory(uint32_t linear, uint8_t value) {
   if (dirty_) Refresh();
   const uint32_t a = linear - window_base_;
   if (a >= window_size_) return;
@@ -150,6 +177,10 @@ void Vga::WriteMemory(uint32_t linear, uint8_t value) {
   std::memcpy(&word, cell, 4);
   word = (word & ~enable) | (result & enable);
   std::memcpy(cell, &word, 4);
+}
+
+void Vga::MemWrite(void* self, uint32_t linear, uint8_t value) {
+  static_cast<Vga*>(self)->WriteMemory(linear, value);
 }
 
 void Vga::FillMemory(uint32_t linear, uint32_t count, uint8_t value) {

@@ -31,14 +31,14 @@ void Cli() { M().Cli(); }
 void Sti() { M().Sti(); }
 void Halt() { M().Halt(); }
 
-uint16_t ReadMem16(FarPtr at) {
-  const uint8_t low = ReadMem8(at);
-  return static_cast<uint16_t>(low | (ReadMem8(at + 1) << 8));
-}
-
-void WriteMem16(FarPtr at, uint16_t value) {
-  WriteMem8(at, static_cast<uint8_t>(value));
-  WriteMem8(at + 1, static_cast<uint8_t>(value >> 8));
+void ReadMemBlock(FarPtr from, uint8_t* to, uint32_t count) {
+  // Conventional RAM costs no bus time: a run inside one segment is one copy.
+  const std::span<uint8_t> ram = M().memory().ConventionalSpan(from, count);
+  if (!ram.empty()) {
+    std::copy(ram.begin(), ram.end(), to);
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) to[i] = ReadMem8(from + i);
 }
 
 void FillMem8(FarPtr at, uint32_t count, uint8_t value) {

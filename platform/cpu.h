@@ -20,9 +20,10 @@ void Cli();
 void Sti();
 void Halt();
 
-// Memory (ReadMem8 and WriteMem8 below). Offsets wrap at 64 KB within the segment, as the CPU's do.
-uint16_t ReadMem16(FarPtr at);
-void WriteMem16(FarPtr at, uint16_t value);
+// Memory (ReadMem8 to WriteMem16 below). Offsets wrap at 64 KB within the segment, as the CPU's do.
+// A run of bytes into the program's own variables (REP MOVSB there): the same
+// bytes and bus time as ReadMem8 one after another, the offset wrapping likewise.
+void ReadMemBlock(FarPtr from, uint8_t* to, uint32_t count);
 // REP STOSB / REP STOSW / REP MOVSB with the direction flag clear.
 void FillMem8(FarPtr at, uint32_t count, uint8_t value);
 void FillMem16(FarPtr at, uint32_t count, uint16_t value);
@@ -55,6 +56,16 @@ inline void WriteMem8(FarPtr at, uint8_t value) {
   const uint32_t linear = at.linear();
   if (IsVideoWindow(linear)) m.SafePoint(kVideoByteNs);
   m.memory().Write(linear, value);
+}
+
+inline uint16_t ReadMem16(FarPtr at) {
+  const uint8_t low = ReadMem8(at);
+  return static_cast<uint16_t>(low | (ReadMem8(at + 1) << 8));
+}
+
+inline void WriteMem16(FarPtr at, uint16_t value) {
+  WriteMem8(at, static_cast<uint8_t>(value));
+  WriteMem8(at + 1, static_cast<uint8_t>(value >> 8));
 }
 
 }  // namespace platform

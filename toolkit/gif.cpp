@@ -116,18 +116,9 @@ void ReadInputBlock(void* Dest, uint16_t Count) {
   while (Count != 0) {
     uint16_t chunk = static_cast<uint16_t>(InputBufferSize - read_pointer.ofs);
     if (chunk > Count) chunk = Count;
-    uint16_t left = chunk;
-    if ((left & 1) != 0) {
-      *to++ = ReadMem8(read_pointer);
-      ++read_pointer.ofs;
-      --left;
-    }
-    for (; left != 0; left = static_cast<uint16_t>(left - 2)) {
-      const uint16_t word = ReadMem16(read_pointer);
-      *to++ = static_cast<uint8_t>(word);
-      *to++ = static_cast<uint8_t>(word >> 8);
-      read_pointer.ofs = static_cast<uint16_t>(read_pointer.ofs + 2);
-    }
+    platform::ReadMemBlock(read_pointer, to, chunk);
+    to += chunk;
+    read_pointer.ofs = static_cast<uint16_t>(read_pointer.ofs + chunk);
     Count = static_cast<uint16_t>(Count - chunk);
     if (read_pointer.ofs >= InputBufferSize) FillInput(NextPosition());
   }
@@ -206,6 +197,7 @@ struct Decoder {
   // written to both, so chains cost no bus cycles.
   std::array<uint16_t, kTableEntries> prefix{};
   std::array<uint8_t, kTableEntries> suffix{};
+  std::array<uint16_t, kTableEntries> length{};  // see KnownLength
   bool bad_code = false;
 
   FarPtr Prefix(uint16_t code) const { return table + 2u * code; }
@@ -284,24 +276,36 @@ struct Decoder {
         bad_code = true;
         break;
       }
-      uint16_t n = 0;
-      if (c == next_code) {  // the code being defined: OldCode's string and its first pixel
-        stack[0] = static_cast<uint8_t>(first_char);
-        n = 1;
-        c = old_code;
-      }
-      // Chains are bounded by the Stack and by the table, whatever the data left in it.
-      while (c > kEndCode) {
-        if (c >= kTableEntries || n >= kTableEntries - 1) {
-          bad_code = true;
-          return;
+      const bool being_defined = c == next_code;  // OldCode's string and its first pixel
+      const uint16_t room = static_cast<uint16_t>(width - x);
+      const uint16_t known = KnownLength(being_defined ? old_code : c);
+      if (known != 0 && known + being_defined <= room) {
+        c = EmitInPlace(c, being_defined, static_cast<uint16_t>(known + being_defined), x);
+        x = static_cast<uint16_t>(x + known + being_defined);
+      } else {
+        uint16_t n = 0;
+        if (being_defined) {
+          stack[0] = static_cast<uint8_t>(first_char);
+          n = 1;
+          c = old_code;
         }
-        stack[n] = suffix[c];
+        // Chains are bounded by the Stack and by the table, whatever the data left in it.
+        while (c > kEndCode) {
+          if (c >= kTableEntries || n >= kTableEntries - 1) {
+            bad_code = true;
+            return;
+          }
+          stack[n] = suffix[c];
+          ++n;
+          c = prefix[c];
+        }
+        stack[n] = static_cast<uint8_t>(c);
         ++n;
-        c = prefix[c];
+        const uint16_t k = n < room ? n : room;
+        PopPixels(n, k, x);
+        x = static_cast<uint16_t>(x + k);
+        pending = static_cast<uint16_t>(n - k);
       }
-      stack[n] = static_cast<uint8_t>(c);
-      ++n;
       first_char = c;
       // A full table (no clear code in time) takes no more entries.
       if (next_code < kTableEntries) {
@@ -309,6 +313,8 @@ struct Decoder {
         WriteMem16(Prefix(next_code), old_code);
         suffix[next_code] = static_cast<uint8_t>(c);
         prefix[next_code] = old_code;
+        const uint16_t prefix_length = KnownLength(old_code);
+        length[next_code] = prefix_length == 0 ? 0 : static_cast<uint16_t>(prefix_length + 1);
         ++next_code;
         if (next_code == max_code && code_size < kMaxCodeSize) {
           ++code_size;
@@ -316,12 +322,31 @@ struct Decoder {
         }
       }
       old_code = cur_code;
-      const uint16_t room = static_cast<uint16_t>(width - x);
-      const uint16_t k = n < room ? n : room;
-      PopPixels(n, k, x);
-      x = static_cast<uint16_t>(x + k);
-      pending = static_cast<uint16_t>(n - k);
     }
+  }
+
+  // The pixel count of a code's string when its chain is known to be sound:
+  // entered since the last clear code from codes entered before it, so it runs
+  // down through smaller codes to a pixel. 0 when it must be walked with checks.
+  uint16_t KnownLength(uint16_t code) const {
+    if (code <= kEndCode) return 1;
+    return code < next_code ? length[code] : 0;
+  }
+
+  // Writes a sound string of n pixels straight into the row from position x,
+  // last pixel first, as the Stack would have delivered it; returns its first pixel.
+  uint16_t EmitInPlace(uint16_t c, bool being_defined, uint16_t n, uint16_t x) {
+    uint8_t* out = &row[x + n - 1];
+    if (being_defined) {
+      *out-- = static_cast<uint8_t>(first_char);
+      c = old_code;
+    }
+    while (c > kEndCode) {
+      *out-- = suffix[c];
+      c = prefix[c];
+    }
+    *out = static_cast<uint8_t>(c);
+    return c;
   }
 
   void SetUp() {

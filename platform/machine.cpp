@@ -19,6 +19,8 @@ std::string Hex(FarPtr p) {
 
 Machine::Machine() {
   current_ = this;
+  scheduler_.set_watcher(ChangeWatcher{this, &Machine::Reconsider});
+  pic_.set_watcher(ChangeWatcher{this, &Machine::Reconsider});
   ports_.Map(Pic::kCommandPort, Pic::kDataPort,
              PortDevice{&pic_,
                         [](void* d, uint16_t port) { return static_cast<Pic*>(d)->Read(port); },
@@ -63,11 +65,11 @@ void Machine::Halt() {
 
 void Machine::Cli() {
   now_ += kFlagChangeNs;
-  interrupt_flag_ = false;
+  SetInterruptFlag(false);
 }
 
 void Machine::Sti() {
-  interrupt_flag_ = true;
+  SetInterruptFlag(true);
   SafePoint(kFlagChangeNs);
 }
 
@@ -140,12 +142,12 @@ void Machine::Interrupt(uint8_t vector, Registers& regs) {
   const bool saved_if = interrupt_flag_;
   regs.flags = static_cast<uint16_t>(saved_if ? (regs.flags | kInterruptFlag)
                                               : (regs.flags & ~kInterruptFlag));
-  interrupt_flag_ = false;
+  SetInterruptFlag(false);
   struct Restore {
-    bool& flag;
+    Machine& machine;
     bool value;
-    ~Restore() { flag = value; }
-  } restore{interrupt_flag_, saved_if};
+    ~Restore() { machine.SetInterruptFlag(value); }
+  } restore{*this, saved_if};
   Invoke(GetVector(vector), regs);
   regs.flags = static_cast<uint16_t>(saved_if ? (regs.flags | kInterruptFlag)
                                               : (regs.flags & ~kInterruptFlag));
@@ -155,10 +157,10 @@ void Machine::CallFar(FarPtr target, Registers& regs) {
   SafePoint(kInterruptCallNs);
   const bool saved_if = interrupt_flag_;
   struct Restore {
-    bool& flag;
+    Machine& machine;
     bool value;
-    ~Restore() { flag = value; }
-  } restore{interrupt_flag_, saved_if};
+    ~Restore() { machine.SetInterruptFlag(value); }
+  } restore{*this, saved_if};
   Invoke(target, regs);
 }
 

@@ -56,7 +56,7 @@ class Machine {
   void SafePoint(Nanoseconds cost) {
     const Nanoseconds target = now_ + cost;
     // Most safe points have no event due and no interrupt waiting: the clock just moves.
-    if (scheduler_.next_due() > target && !InterruptWaiting()) {
+    if (target < attention_) {
       now_ = target;
       return;
     }
@@ -71,7 +71,7 @@ class Machine {
   bool interrupts_enabled() const { return interrupt_flag_; }
   // Takes pending interrupts now (after an instruction that may have unmasked one).
   void TakeInterrupts() {
-    if (InterruptWaiting()) DeliverInterrupts();
+    if (attention_ == 0) DeliverInterrupts();
   }
   void Cli();
   void Sti();
@@ -104,10 +104,20 @@ class Machine {
   static inline Machine* current_ = nullptr;  // every cpu.h call goes through it
   void DeliverInterrupts();
   bool InterruptWaiting() const { return interrupt_flag_ && pic_.Deliverable() >= 0; }
+  // Safe points look at one value: 0 while an interrupt is waiting, else the
+  // time the next event falls due. Every change to IF, the PIC or the events
+  // brings it up to date.
+  void Reconsider() { attention_ = InterruptWaiting() ? 0 : scheduler_.next_due(); }
+  static void Reconsider(void* machine) { static_cast<Machine*>(machine)->Reconsider(); }
+  void SetInterruptFlag(bool enabled) {
+    interrupt_flag_ = enabled;
+    Reconsider();
+  }
   void Invoke(FarPtr target, Registers& regs);
   void RunFrom(Nanoseconds target);
 
   Nanoseconds now_ = 0;
+  Nanoseconds attention_ = kNever;
   bool interrupt_flag_ = true;
   Scheduler scheduler_;
   Pic pic_;

@@ -22,6 +22,7 @@ uint8_t Pic::Acknowledge(int irq) {
   const auto bit = static_cast<uint8_t>(1u << irq);
   irr_ &= static_cast<uint8_t>(~bit);
   isr_ |= bit;
+  watcher_();
   return static_cast<uint8_t>(vector_base_ + irq);
 }
 
@@ -35,6 +36,11 @@ uint8_t Pic::Read(uint16_t port) const {
 }
 
 void Pic::Write(uint16_t port, uint8_t value) {
+  WriteRegister(port, value);
+  watcher_();  // a mask, an end of interrupt or a new initialisation
+}
+
+void Pic::WriteRegister(uint16_t port, uint8_t value) {
   if (port == kCommandPort) {
     if (value & 0x10) {  // ICW1: start of the initialisation sequence
       init_step_ = InitStep::kIcw2;

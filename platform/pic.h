@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/change_watcher.h"
+
 namespace platform {
 
 class Pic {
@@ -13,7 +15,10 @@ class Pic {
   static constexpr uint8_t kNonSpecificEoi = 0x20;
 
   // An edge on an IRQ line: the request stays pending until acknowledged.
-  void Raise(int irq) { irr_ |= static_cast<uint8_t>(1u << irq); }
+  void Raise(int irq) {
+    irr_ |= static_cast<uint8_t>(1u << irq);
+    watcher_();
+  }
 
   // The IRQ the CPU would be given now, or -1: the highest-priority request that
   // is not masked and outranks every IRQ still in service.
@@ -32,9 +37,13 @@ class Pic {
   uint8_t imr() const { return imr_; }
   uint8_t vector_base() const { return vector_base_; }
 
+  // Told whenever Deliverable() may have changed.
+  void set_watcher(const ChangeWatcher& watcher) { watcher_ = watcher; }
+
  private:
   enum class InitStep { kNone, kIcw2, kIcw3, kIcw4 };
   int Outranking(uint8_t pending) const;
+  void WriteRegister(uint16_t port, uint8_t value);
   void EndOfInterrupt(int irq);
 
   uint8_t irr_ = 0;  // requests waiting
@@ -44,6 +53,7 @@ class Pic {
   bool read_isr_ = false;  // OCW3: port 20h reads ISR instead of IRR
   InitStep init_step_ = InitStep::kNone;
   bool single_ = false, needs_icw4_ = false;
+  ChangeWatcher watcher_;
 };
 
 }  // namespace platform

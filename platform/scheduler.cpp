@@ -13,6 +13,7 @@ void Scheduler::Arm(int slot, Nanoseconds when) {
   slots_[slot].due = when;
   if (when < next_due_) {
     next_due_ = when;
+    watcher_();
   } else {
     Recompute();
   }
@@ -42,6 +43,7 @@ void Scheduler::Recompute() {
   for (const Slot& s : slots_) {
     if (s.due < next_due_) next_due_ = s.due;
   }
+  watcher_();
 }
 
 }  // namespace platform

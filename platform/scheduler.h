@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/change_watcher.h"
 #include "platform/costs.h"
 
 namespace platform {
@@ -28,6 +29,9 @@ class Scheduler {
   // Fires the earliest event due at or before `now`; false when none is due.
   bool FireNext(Nanoseconds now);
 
+  // Told whenever next_due() may have changed.
+  void set_watcher(const ChangeWatcher& watcher) { watcher_ = watcher; }
+
  private:
   struct Slot {
     Callback callback;
@@ -37,6 +41,7 @@ class Scheduler {
 
   std::vector<Slot> slots_;
   Nanoseconds next_due_ = kNever;
+  ChangeWatcher watcher_;
 };
 
 }  // namespace platform

@@ -164,6 +164,34 @@ TEST_F(PicFixture, CliHoldsInterruptsUntilSti) {
   EXPECT_EQ(taken, std::vector<int>{2});
 }
 
+TEST_F(PicFixture, AnIrqRaisedInsideASoftwareInterruptWaitsForItsReturn) {
+  m.SetVector(0x60, m.RegisterHandler("raiser", [this](Registers&) {
+    m.pic().Raise(4);
+    In(0x80);  // IF is clear inside the handler
+    taken.push_back(-1);
+  }));
+  Registers r;
+  Intr(0x60, r);
+  EXPECT_EQ(taken, std::vector<int>{-1});
+  In(0x80);  // the flags the handler returned with have IF set again
+  EXPECT_EQ(taken, (std::vector<int>{-1, 4}));
+}
+
+TEST(Scheduler, AnEventArmedEarlierIsSeenByTheNextSafePoint) {
+  Machine m;
+  std::vector<Nanoseconds> fired;
+  const int late = m.scheduler().AddSource([&](Nanoseconds) { fired.push_back(1); });
+  const int early = m.scheduler().AddSource([&](Nanoseconds) { fired.push_back(2); });
+  m.scheduler().Arm(late, 1'000'000);
+  m.SafePoint(100);
+  m.scheduler().Arm(early, 200);
+  m.SafePoint(100);
+  EXPECT_EQ(fired, std::vector<Nanoseconds>{2});
+  m.scheduler().Disarm(late);
+  m.SafePoint(2'000'000);
+  EXPECT_EQ(fired, std::vector<Nanoseconds>{2});
+}
+
 TEST(Scheduler, EventsFireAtTheirOwnTimesInsideALongOperation) {
   Machine m;
   std::vector<Nanoseconds> fired;

@@ -349,6 +349,19 @@ TEST_F(LoadGifTest, ChainsThroughStaleTableEntriesEndAsInvalidCodes) {
   }
 }
 
+TEST_F(LoadGifTest, AFirstCodeLeftFromBeforeTheClearIsWalkedAsTheTableHoldsIt) {
+  // A B 258=AB, then after the clear 258 is one pixel (its low byte, 2). The
+  // next 258 is the code being defined: the old entry's string A B and 2, and
+  // 258 becomes its own prefix; the 258 after that loops and is invalid.
+  GifSpec s;
+  s.width = 16;
+  s.data = Codes({kClear, 65, 66, 258, kClear, 258, 258, 258, kEnd});
+  ScreenState.LineWidth = 16;
+  Put("T.GIF", BuildGif(s));
+  EXPECT_EQ(Load("T.GIF"), kGifNoPicture);
+  EXPECT_EQ(RowOf(0, 16), (Bytes{65, 66, 65, 66, 2, 65, 66, 2, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(LoadGifTest, ATallerPictureRunsOnIntoTheNextPage) {
   // 8 pixels a row: 2 bytes of each plane a row; 300 rows in a 200-line page.
   GifSpec s;

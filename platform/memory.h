@@ -3,6 +3,8 @@
 // ever reached, whatever address a program computes.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -42,8 +44,8 @@ struct PlanarStoreLane {
   uint32_t base = 0;         // the CPU window, linear; stores outside it meet nothing
   uint32_t size = 0;
   uint32_t offset_mask = 0;
-  const uint32_t* enable = nullptr;  // FFh in the bytes of the planes a store reaches
-  const uint32_t* data = nullptr;    // 256 words: what each byte puts into the planes
+  const uint8_t* planes = nullptr;  // the Map Mask: bit p enables plane p (bits 0-3)
+  const uint32_t* data = nullptr;   // 256 words: what each byte puts into the planes
 };
 
 class AddressSpace {
@@ -100,12 +102,24 @@ class AddressSpace {
     const uint32_t a = linear - lane_.base;
     if (a >= lane_.size) return;
     uint8_t* cell = lane_.cells + size_t{a & lane_.offset_mask} * 4;
-    const uint32_t enable = *lane_.enable;
+    const uint32_t enable = kPlaneBytes[*lane_.planes & 0x0F];
     uint32_t word;
     std::memcpy(&word, cell, 4);
     word = (word & ~enable) | (lane_.data[value] & enable);
     std::memcpy(cell, &word, 4);
   }
+
+  // FFh in the bytes (memory order) of the planes bits 0-3 select.
+  static constexpr std::array<uint32_t, 16> kPlaneBytes = [] {
+    std::array<uint32_t, 16> table{};
+    for (int bits = 0; bits < 16; ++bits) {
+      for (int p = 0; p < 4; ++p) {
+        const int shift = std::endian::native == std::endian::little ? 8 * p : 24 - 8 * p;
+        if (bits & (1 << p)) table[bits] |= 0xFFu << shift;
+      }
+    }
+    return table;
+  }();
 
   std::vector<uint8_t> bytes_;
   VideoMemoryPort video_;

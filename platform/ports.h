@@ -15,15 +15,12 @@ struct PortDevice {
 
 // Planar drawing writes one register before every pixel (the VGA's Map Mask).
 // While the device's index selects it, the device lends the bus the register
-// itself: a write stores value & bits there and the table's word for it in
-// `decoded`, with no call into the device.
+// itself: a write stores value & bits there, with no call into the device.
 struct RegisterLane {
-  uint32_t port = kNoPort;  // past every port: no lane
   static constexpr uint32_t kNoPort = 0x10000;
+  uint32_t port = kNoPort;  // past every port: no lane
   uint8_t bits = 0;
   uint8_t* reg = nullptr;
-  uint32_t* decoded = nullptr;
-  const uint32_t* table = nullptr;  // indexed by value & bits
 };
 
 class PortBus {
@@ -43,9 +40,7 @@ class PortBus {
   }
   void Write(uint16_t port, uint8_t value) const {
     if (port == lane_.port) {
-      const auto v = static_cast<uint8_t>(value & lane_.bits);
-      *lane_.reg = v;
-      *lane_.decoded = lane_.table[v];
+      *lane_.reg = static_cast<uint8_t>(value & lane_.bits);
       return;
     }
     const PortDevice& d = devices_[route_[port]];

@@ -1,6 +1,7 @@
 #include "toolkit/fli.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/cpu.h"
 #include "platform/runtime/heap.h"
@@ -158,8 +159,16 @@ void StorePixel(PagePosition& at, uint8_t value) {
 }
 
 void StoreBytes(PagePosition& at, const PixelBytes& bytes, uint16_t count) {
-  for (uint16_t i = 0; i < count; ++i) {
-    StorePixel(at, i < bytes.count ? ReadMem8(bytes.from + i) : 0);
+  // A packet's bytes are read from FrameBuffer in one run (at most 254 of them);
+  // those the chunk lacks are 0.
+  std::array<uint8_t, 256> pixels;
+  for (uint16_t done = 0; done < count;) {
+    const auto n = static_cast<uint16_t>(std::min<uint32_t>(count - done, pixels.size()));
+    const uint16_t have = bytes.count > done ? std::min<uint16_t>(n, bytes.count - done) : 0;
+    platform::ReadMemBlock(bytes.from + done, pixels.data(), have);
+    std::fill(pixels.begin() + have, pixels.begin() + n, 0);
+    for (uint16_t i = 0; i < n; ++i) StorePixel(at, pixels[i]);
+    done = static_cast<uint16_t>(done + n);
   }
 }
 

@@ -42,7 +42,6 @@ void Vga::WriteGraphics(uint8_t value) {
 
 void Vga::DecodeDataPath(bool rebuild_table) const {
   const auto& gc = state_.gc;
-  map_enable_ = ExpandPlanes(state_.seq[kSeqMapMask]);
   set_reset_ = ExpandPlanes(gc[kGcSetReset]);
   const uint32_t enable_set_reset = ExpandPlanes(gc[kGcEnableSetReset]);
   bit_mask_ = SplatByte(gc[kGcBitMask]);

@@ -75,10 +75,9 @@ class Vga {
   // sequencer.cpp
   uint8_t ReadSequencer() const;
   void WriteSequencer(uint8_t value);
-  // Per pixel in planar drawing: only the Map Mask's planes are decoded.
+  // Per pixel in planar drawing: a store decodes the planes when it needs them.
   void SetMapMask(uint8_t value) {
     state_.seq[kSeqMapMask] = value & kMapMaskPlanes;
-    map_enable_ = ExpandPlanes(state_.seq[kSeqMapMask]);
   }
   // graphics.cpp
   uint8_t ReadGraphics() const;
@@ -129,7 +128,6 @@ class Vga {
   mutable Addressing write_addressing_ = Addressing::kPlanar;
   mutable Addressing read_addressing_ = Addressing::kPlanar;
   // The data path, one byte per plane in a 32-bit word laid out as vram is.
-  mutable uint32_t map_enable_ = 0;  // FFh bytes for planes the Map Mask enables
   mutable uint32_t set_reset_ = 0;
   mutable uint32_t bit_mask_ = 0;
   mutable uint32_t compare_ = 0;    // colour compare, expanded

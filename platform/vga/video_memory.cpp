@@ -81,7 +81,7 @@ void Vga::UpdateLanes() const {
   PlanarStoreLane store;
   if (!dirty_ && simple_store_ && write_addressing_ == Addressing::kPlanar) {
     store = PlanarStoreLane{self.state_.vram.data(), window_base_, window_size_, offset_mask_,
-                            &map_enable_, mode0_data_};
+                            &state_.seq[kSeqMapMask], mode0_data_};
   }
   machine_.memory().SetStoreLane(this, store);
   mask_lane_open_ = !mask_lane_open_;  // so that the port lane is set again below
@@ -94,9 +94,8 @@ void Vga::UpdateMaskLane() const {
   mask_lane_open_ = open;
   if (open) {
     auto& self = const_cast<Vga&>(*this);
-    machine_.ports().SetLane(this, RegisterLane{kPortSeqData, kMapMaskPlanes,
-                                                &self.state_.seq[kSeqMapMask], &map_enable_,
-                                                kExpandedPlanes.data()});
+    machine_.ports().SetLane(
+        this, RegisterLane{kPortSeqData, kMapMaskPlanes, &self.state_.seq[kSeqMapMask]});
   } else {
     machine_.ports().CloseLane(this);
   }
@@ -145,7 +144,7 @@ inline void Vga::WriteMemory(uint32_t linear, uint8_t value) {
   const uint32_t a = linear - window_base_;
   if (a >= window_size_) return;
   uint32_t offset = a;
-  uint32_t enable = map_enable_;
+  uint32_t enable = ExpandPlanes(state_.seq[kSeqMapMask]);
   switch (write_addressing_) {
     case Addressing::kPlanar:
       break;
@@ -197,7 +196,7 @@ void Vga::FillMemory(uint32_t linear, uint32_t count, uint8_t value) {
   uint32_t left = static_cast<uint32_t>(end - first);
   // With no logical function and a full bit mask the latches play no part.
   const uint32_t data = mode0_data_[value];
-  const uint32_t enable = map_enable_;
+  const uint32_t enable = ExpandPlanes(state_.seq[kSeqMapMask]);
   while (left > 0) {
     const uint32_t offset = a & offset_mask_;
     const uint32_t run = std::min(left, state_.plane_size - offset);

@@ -41,6 +41,15 @@ void ReadMemBlock(FarPtr from, uint8_t* to, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) to[i] = ReadMem8(from + i);
 }
 
+void WriteMemBlock(FarPtr to, const uint8_t* from, uint32_t count) {
+  const std::span<uint8_t> ram = M().memory().ConventionalSpan(to, count);
+  if (!ram.empty()) {
+    std::copy(from, from + count, ram.begin());
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) WriteMem8(to + i, from[i]);
+}
+
 void FillMem8(FarPtr at, uint32_t count, uint8_t value) {
   Machine& m = M();
   while (count > 0) {

@@ -24,6 +24,8 @@ void Halt();
 // A run of bytes into the program's own variables (REP MOVSB there): the same
 // bytes and bus time as ReadMem8 one after another, the offset wrapping likewise.
 void ReadMemBlock(FarPtr from, uint8_t* to, uint32_t count);
+// And the other way: bytes of the program's variables stored from `to` on.
+void WriteMemBlock(FarPtr to, const uint8_t* from, uint32_t count);
 // REP STOSB / REP STOSW / REP MOVSB with the direction flag clear.
 void FillMem8(FarPtr at, uint32_t count, uint8_t value);
 void FillMem16(FarPtr at, uint32_t count, uint16_t value);

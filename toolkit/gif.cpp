@@ -193,8 +193,8 @@ struct Decoder {
   uint16_t cur_code = 0;
   std::array<uint8_t, kRowBufferSize> row{};
   std::array<uint8_t, kTableEntries> stack{};  // the string being emitted, last pixel first
-  // A copy of the table's block, read once: every entry is read from here and
-  // written to both, so chains cost no bus cycles.
+  // A copy of the table's block, read once and written back once (WriteBack):
+  // chains and new entries cost no bus cycles.
   std::array<uint16_t, kTableEntries> prefix{};
   std::array<uint8_t, kTableEntries> suffix{};
   std::array<uint16_t, kTableEntries> length{};  // see KnownLength
@@ -309,8 +309,6 @@ struct Decoder {
       first_char = c;
       // A full table (no clear code in time) takes no more entries.
       if (next_code < kTableEntries) {
-        WriteMem8(Suffix(next_code), static_cast<uint8_t>(c));
-        WriteMem16(Prefix(next_code), old_code);
         suffix[next_code] = static_cast<uint8_t>(c);
         prefix[next_code] = old_code;
         const uint16_t prefix_length = KnownLength(old_code);
@@ -347,6 +345,18 @@ struct Decoder {
     }
     *out = static_cast<uint8_t>(c);
     return c;
+  }
+
+  // The block as it would be had every entry gone into it when it was made;
+  // nothing else looks at the block while the picture is decoded.
+  void WriteBack() const {
+    std::array<uint8_t, 2 * kTableEntries> prefix_bytes;
+    for (uint16_t i = 0; i < kTableEntries; ++i) {
+      prefix_bytes[2 * i] = static_cast<uint8_t>(prefix[i]);
+      prefix_bytes[2 * i + 1] = static_cast<uint8_t>(prefix[i] >> 8);
+    }
+    platform::WriteMemBlock(Prefix(0), prefix_bytes.data(), prefix_bytes.size());
+    platform::WriteMemBlock(Suffix(0), suffix.data(), suffix.size());
   }
 
   void SetUp() {
@@ -579,6 +589,7 @@ uint8_t LoadGif(const ShortString& Name, uint16_t Row, RgbPalette& Palette) {
         WriteRow(decoder.row.data(), width,
                  FarPtr{static_cast<uint16_t>(at >> 4), static_cast<uint16_t>(at & 15)});
       }
+      decoder.WriteBack();
       if (decoder.bad_code) result = kGifNoPicture;
     }
   }

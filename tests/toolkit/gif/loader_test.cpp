@@ -445,6 +445,34 @@ TEST_F(LoadGifTest, OnAFreshHeapTheLoadGivesBackAllItTook) {
   EXPECT_EQ(HeapView::Now(), after);
 }
 
+TEST_F(LoadGifTest, TheTableBlockHoldsTheEntriesTheCodesMade) {
+  // The loader takes the input buffer, then the table, as this does.
+  StartPc();
+  const FarPtr buffer = AlignedGetMem(64000);
+  FarPtr table;
+  platform::runtime::GetMem(table, 16388);
+  platform::runtime::FreeMem(table, 16388);
+  platform::runtime::FreeMem(buffer, 64000);
+  platform::FillMem8(table, 16388, 0xEE);
+  GifSpec s = Eight();
+  s.data = Codes({kClear, 65, 66, 258, 7, kEnd});  // 258 = 65 66, 259 = 66 65, 260 = 258 7
+  ScreenState.LineWidth = 8;
+  Put("T.GIF", BuildGif(s));
+  ASSERT_EQ(Load("T.GIF"), kGifOk);
+  auto prefix = [&](int code) { return platform::ReadMem16(table + 2u * code); };
+  auto suffix = [&](int code) { return platform::ReadMem8(table + 2u * 4097 + code); };
+  EXPECT_EQ(prefix(258), 65);
+  EXPECT_EQ(suffix(258), 66);
+  EXPECT_EQ(prefix(259), 66);
+  EXPECT_EQ(suffix(259), 65);
+  EXPECT_EQ(prefix(260), 258);
+  EXPECT_EQ(suffix(260), 7);
+  EXPECT_EQ(prefix(65), 0);  // set up for every code up to 258
+  EXPECT_EQ(suffix(65), 65);
+  EXPECT_EQ(prefix(261), 0xEEEE);  // never defined: as the heap held it
+  EXPECT_EQ(suffix(261), 0xEE);
+}
+
 TEST_F(LoadGifTest, EveryPixelIsOneMapMaskWrite) {
   // The Map Mask is left as the last pixel of the last row set it: after 8
   // pixels, plane 0 again.

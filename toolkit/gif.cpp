@@ -198,6 +198,10 @@ struct Decoder {
   std::array<uint16_t, kTableEntries> prefix{};
   std::array<uint8_t, kTableEntries> suffix{};
   std::array<uint16_t, kTableEntries> length{};  // see KnownLength
+  // For sound entries, two steps of the chain at once: the pixel before the
+  // last (length 2 and up) and the prefix's prefix (length 3 and up).
+  std::array<uint8_t, kTableEntries> suffix2{};
+  std::array<uint16_t, kTableEntries> prefix2{};
   bool bad_code = false;
 
   FarPtr Prefix(uint16_t code) const { return table + 2u * code; }
@@ -313,6 +317,12 @@ struct Decoder {
         prefix[next_code] = old_code;
         const uint16_t prefix_length = KnownLength(old_code);
         length[next_code] = prefix_length == 0 ? 0 : static_cast<uint16_t>(prefix_length + 1);
+        if (prefix_length == 1) {
+          suffix2[next_code] = static_cast<uint8_t>(old_code);
+        } else if (prefix_length >= 2) {
+          suffix2[next_code] = suffix[old_code];
+          prefix2[next_code] = prefix[old_code];
+        }
         ++next_code;
         if (next_code == max_code && code_size < kMaxCodeSize) {
           ++code_size;
@@ -338,8 +348,16 @@ struct Decoder {
     if (being_defined) {
       *out-- = static_cast<uint8_t>(first_char);
       c = old_code;
+      --n;
     }
-    while (c > kEndCode) {
+    // Two pixels a step: the chain's loads wait on one another.
+    for (; n >= 3; n = static_cast<uint16_t>(n - 2)) {
+      out[0] = suffix[c];
+      out[-1] = suffix2[c];
+      out -= 2;
+      c = prefix2[c];
+    }
+    if (n == 2) {
       *out-- = suffix[c];
       c = prefix[c];
     }

@@ -47,6 +47,29 @@ std::string Run(const std::string& command) {
   return out;
 }
 
+struct CountingPort {
+  platform::PortDevice adapter;
+  uint64_t writes = 0;
+  static uint8_t Read(void* self, uint16_t port) {
+    const auto& a = static_cast<CountingPort*>(self)->adapter;
+    return a.read(a.device, port);
+  }
+  static void Write(void* self, uint16_t port, uint8_t value) {
+    auto* counter = static_cast<CountingPort*>(self);
+    ++counter->writes;
+    counter->adapter.write(counter->adapter.device, port, value);
+  }
+};
+
+double MaskWritesPerFrame(platform::Machine& machine, FliFile& f) {
+  constexpr int kFrames = 65;  // the file's 64 frames and its ring frame
+  CountingPort counter{machine.ports().DeviceAt(0x3C5)};
+  machine.ports().Map(0x3C5, 0x3C5, {&counter, &CountingPort::Read, &CountingPort::Write});
+  for (int i = 0; i < kFrames; ++i) FliPlayFrame(f, nullptr);
+  machine.ports().Map(0x3C5, 0x3C5, counter.adapter);
+  return static_cast<double>(counter.writes) / kFrames;
+}
+
 void BM_FliPlayFrame(benchmark::State& state) {
   if (Animation().empty()) {
     state.SkipWithError("kavelorn did not write KAVELORN.FLI (build it first)");
@@ -72,9 +95,12 @@ void BM_FliPlayFrame(benchmark::State& state) {
     FliPlayFrame(f, nullptr);
     ++frames;
   }
-  FliClose(f);
   state.counters["frames/s"] =
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  // The bus work behind a frame, untimed: Map Mask writes (one per stored pixel)
+  // over one pass of the file, counted in front of the adapter.
+  state.counters["mask_writes/frame"] = MaskWritesPerFrame(pc->machine(), f);
+  FliClose(f);
 }
 BENCHMARK(BM_FliPlayFrame);
 

@@ -51,6 +51,7 @@ class PortBus {
   // the port anew closes it.
   void SetLane(const void* device, const RegisterLane& lane);
   void CloseLane(const void* device);
+  bool HasLane(uint16_t port) const { return lane_.port == port; }
 
  private:
   std::vector<uint8_t> route_;  // port -> index into devices_, 0 = nothing there

@@ -137,8 +137,7 @@ class Vga {
   mutable uint8_t rotate_ = 0;
   mutable uint8_t read_plane_ = 0;
   mutable bool read_compare_ = false;
-  mutable bool simple_store_ = false;
-  mutable bool mask_lane_open_ = false;  // write mode 0, replace, bit mask FFh: no latches
+  mutable bool simple_store_ = false;  // write mode 0, replace, bit mask FFh: no latches
   // Write mode 0's data before the logical function: rotated, set/reset merged.
   mutable uint32_t mode0_data_[256] = {};
 

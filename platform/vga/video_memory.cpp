@@ -84,14 +84,13 @@ void Vga::UpdateLanes() const {
                             &state_.seq[kSeqMapMask], mode0_data_};
   }
   machine_.memory().SetStoreLane(this, store);
-  mask_lane_open_ = !mask_lane_open_;  // so that the port lane is set again below
   UpdateMaskLane();
 }
 
 void Vga::UpdateMaskLane() const {
   const bool open = !dirty_ && state_.seq_index == kSeqMapMask;
-  if (open == mask_lane_open_) return;  // index writes come before many pixels
-  mask_lane_open_ = open;
+  // Index writes come before many pixels; routing the port anew may have closed it.
+  if (open == machine_.ports().HasLane(kPortSeqData)) return;
   if (open) {
     auto& self = const_cast<Vga&>(*this);
     machine_.ports().SetLane(

@@ -98,6 +98,7 @@ struct Recorder {
 TEST_F(DirectPathTest, ARecorderRoutedInFrontSeesEveryWrite) {
   Out(0x3C4, 0x02);
   Recorder ports, memory;
+  const PortDevice adapter = machine_.ports().DeviceAt(0x3C5);
   machine_.ports().Map(0x3C5, 0x3C5, PortDevice{&ports, &Recorder::Read, &Recorder::Write});
   machine_.memory().ConnectVideo(VideoMemoryPort{&memory, &Recorder::Load, &Recorder::Store});
   Out(0x3C5, 0x04);
@@ -108,6 +109,11 @@ TEST_F(DirectPathTest, ARecorderRoutedInFrontSeesEveryWrite) {
   EXPECT_EQ(memory.writes, (std::vector<std::pair<uint32_t, uint8_t>>{{0xA0001, 0x99}}));
   EXPECT_EQ(vga().state().seq[0x02], 0x0F);
   EXPECT_EQ(Cell(1), (std::array<uint8_t, 4>{0, 0, 0, 0}));
+  machine_.ports().Map(0x3C5, 0x3C5, adapter);  // the recorder taken away again
+  Out(0x3C4, 0x02);
+  Out(0x3C5, 0x02);
+  EXPECT_EQ(vga().state().seq[0x02], 0x02);
+  EXPECT_EQ(ports.writes.size(), 2u);
 }
 
 }  // namespace

@@ -66,38 +66,30 @@ void BM_AddressSpaceWriteLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_AddressSpaceWriteLoop)->Arg(0x0F)->Arg(0x01);
 
-// Planar drawing one pixel at a time: a Map Mask write, then the store.
+// Planar drawing one pixel at a time, a Map Mask write, then the store: with
+// the index written each time (Arg 0, as PutPixel does), or selected once and
+// only the mask data written (Arg 1, the picture decoders' loop).
 void BM_PixelWithMapMask(benchmark::State& state) {
   PlanarScreen screen(0x0F);
+  const bool data_only = state.range(0) != 0;
+  if (data_only) platform::Out(0x3C4, 0x02);
   uint8_t value = 0;
   for (auto _ : state) {
     ++value;
     for (uint32_t x = 0; x < kBytes; ++x) {
-      platform::OutW(0x3C4, static_cast<uint16_t>(0x02 | (1 << (x & 3)) << 8));
+      const auto mask = static_cast<uint8_t>(1 << (x & 3));
+      if (data_only) {
+        platform::Out(0x3C5, mask);
+      } else {
+        platform::OutW(0x3C4, static_cast<uint16_t>(0x02 | mask << 8));
+      }
       platform::WriteMem8(platform::FarPtr{0xA000, static_cast<uint16_t>(x >> 2)}, value);
     }
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
 }
-BENCHMARK(BM_PixelWithMapMask);
-
-// The picture decoders' loop: Map Mask selected once, then a data write to
-// 3C5h and a store for every pixel.
-void BM_PixelWithMaskData(benchmark::State& state) {
-  PlanarScreen screen(0x0F);
-  uint8_t value = 0;
-  for (auto _ : state) {
-    ++value;
-    for (uint32_t x = 0; x < kBytes; ++x) {
-      platform::Out(0x3C5, static_cast<uint8_t>(1 << (x & 3)));
-      platform::WriteMem8(platform::FarPtr{0xA000, static_cast<uint16_t>(x >> 2)}, value);
-    }
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
-}
-BENCHMARK(BM_PixelWithMaskData);
+BENCHMARK(BM_PixelWithMapMask)->Arg(0)->Arg(1);
 
 void BM_HostMemset(benchmark::State& state) {
   std::vector<uint8_t> buffer(kBytes);

@@ -12,7 +12,7 @@
 
 namespace platform {
 
-uint16_t InW(uint16_t port);  // port, then port + 1 for the high byte
+uint16_t InW(uint16_t port);               // port, then port + 1 for the high byte
 void OutW(uint16_t port, uint16_t value);  // low byte to port, high byte to port + 1
 
 void Intr(uint8_t vector, Registers& regs);

@@ -3,8 +3,6 @@
 // ever reached, whatever address a program computes.
 #pragma once
 
-#include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -44,8 +42,9 @@ struct PlanarStoreLane {
   uint32_t base = 0;         // the CPU window, linear; stores outside it meet nothing
   uint32_t size = 0;
   uint32_t offset_mask = 0;
-  const uint8_t* planes = nullptr;  // the Map Mask: bit p enables plane p (bits 0-3)
-  const uint32_t* data = nullptr;   // 256 words: what each byte puts into the planes
+  const uint8_t* planes = nullptr;        // the Map Mask: bit p enables plane p (bits 0-3)
+  const uint32_t* plane_bytes = nullptr;  // 16 words: FFh in the bytes of those planes
+  const uint32_t* data = nullptr;         // 256 words: what each byte puts into the planes
 };
 
 class AddressSpace {
@@ -102,24 +101,12 @@ class AddressSpace {
     const uint32_t a = linear - lane_.base;
     if (a >= lane_.size) return;
     uint8_t* cell = lane_.cells + size_t{a & lane_.offset_mask} * 4;
-    const uint32_t enable = kPlaneBytes[*lane_.planes & 0x0F];
+    const uint32_t enable = lane_.plane_bytes[*lane_.planes & 0x0F];
     uint32_t word;
     std::memcpy(&word, cell, 4);
     word = (word & ~enable) | (lane_.data[value] & enable);
     std::memcpy(cell, &word, 4);
   }
-
-  // FFh in the bytes (memory order) of the planes bits 0-3 select.
-  static constexpr std::array<uint32_t, 16> kPlaneBytes = [] {
-    std::array<uint32_t, 16> table{};
-    for (int bits = 0; bits < 16; ++bits) {
-      for (int p = 0; p < 4; ++p) {
-        const int shift = std::endian::native == std::endian::little ? 8 * p : 24 - 8 * p;
-        if (bits & (1 << p)) table[bits] |= 0xFFu << shift;
-      }
-    }
-    return table;
-  }();
 
   std::vector<uint8_t> bytes_;
   VideoMemoryPort video_;

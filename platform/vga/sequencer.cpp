@@ -7,11 +7,11 @@ namespace {
 
 // Bits each Sequencer register implements; the others read back as 0.
 constexpr uint8_t kSeqWritable[kSequencerRegs] = {
-    0x03,  // 00h reset: bits 0-1 (asynchronous, synchronous)
-    0x3D,  // 01h clocking: 8/9 dots, shift load, half clock, shift 4, screen off
+    0x03,            // 00h reset: bits 0-1 (asynchronous, synchronous)
+    0x3D,            // 01h clocking: 8/9 dots, shift load, half clock, shift 4, screen off
     kMapMaskPlanes,  // 02h Map Mask
-    0x3F,  // 03h character map select
-    0x0E,  // 04h memory mode: extended memory, odd/even disable, chain-4
+    0x3F,            // 03h character map select
+    0x0E,            // 04h memory mode: extended memory, odd/even disable, chain-4
 };
 
 }  // namespace

@@ -86,13 +86,7 @@ void Vga::LoadPlane(int plane, uint32_t offset, std::span<const uint8_t> data) {
 uint8_t Vga::PortRead(void* self, uint16_t port) { return static_cast<Vga*>(self)->ReadPort(port); }
 
 void Vga::PortWrite(void* self, uint16_t port, uint8_t value) {
-  auto* vga = static_cast<Vga*>(self);
-  // Planar drawing writes the Map Mask before every pixel: that one goes straight in.
-  if (port == kPortSeqData && vga->state_.seq_index == kSeqMapMask && !vga->dirty_) {
-    vga->SetMapMask(value);
-    return;
-  }
-  vga->WritePort(port, value);
+  static_cast<Vga*>(self)->WritePort(port, value);
 }
 
 uint8_t Vga::ReadPort(uint16_t port) {

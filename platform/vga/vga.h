@@ -9,7 +9,6 @@
 #include <functional>
 #include <span>
 
-#include "platform/vga/plane_word.h"
 #include "platform/vga/profile.h"
 #include "platform/vga/register_map.h"
 #include "platform/vga/timing.h"
@@ -76,9 +75,7 @@ class Vga {
   uint8_t ReadSequencer() const;
   void WriteSequencer(uint8_t value);
   // Per pixel in planar drawing: a store decodes the planes when it needs them.
-  void SetMapMask(uint8_t value) {
-    state_.seq[kSeqMapMask] = value & kMapMaskPlanes;
-  }
+  void SetMapMask(uint8_t value) { state_.seq[kSeqMapMask] = value & kMapMaskPlanes; }
   // graphics.cpp
   uint8_t ReadGraphics() const;
   void WriteGraphics(uint8_t value);

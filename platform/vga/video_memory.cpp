@@ -80,8 +80,13 @@ void Vga::UpdateLanes() const {
   auto& self = const_cast<Vga&>(*this);
   PlanarStoreLane store;
   if (!dirty_ && simple_store_ && write_addressing_ == Addressing::kPlanar) {
-    store = PlanarStoreLane{self.state_.vram.data(), window_base_, window_size_, offset_mask_,
-                            &state_.seq[kSeqMapMask], mode0_data_};
+    store = PlanarStoreLane{.cells = self.state_.vram.data(),
+                            .base = window_base_,
+                            .size = window_size_,
+                            .offset_mask = offset_mask_,
+                            .planes = &state_.seq[kSeqMapMask],
+                            .plane_bytes = kExpandedPlanes.data(),
+                            .data = mode0_data_};
   }
   machine_.memory().SetStoreLane(this, store);
   UpdateMaskLane();

@@ -105,7 +105,8 @@ TEST_F(DirectPathTest, ARecorderRoutedInFrontSeesEveryWrite) {
   WriteMem8(FarPtr{0xA000, 1}, 0x99);
   Out(0x3C4, 0x02);  // the adapter may not lend what is no longer routed to it
   Out(0x3C5, 0x08);
-  EXPECT_EQ(ports.writes, (std::vector<std::pair<uint32_t, uint8_t>>{{0x3C5, 0x04}, {0x3C5, 0x08}}));
+  EXPECT_EQ(ports.writes,
+            (std::vector<std::pair<uint32_t, uint8_t>>{{0x3C5, 0x04}, {0x3C5, 0x08}}));
   EXPECT_EQ(memory.writes, (std::vector<std::pair<uint32_t, uint8_t>>{{0xA0001, 0x99}}));
   EXPECT_EQ(vga().state().seq[0x02], 0x0F);
   EXPECT_EQ(Cell(1), (std::array<uint8_t, 4>{0, 0, 0, 0}));

@@ -14,10 +14,8 @@ using platform::FarPtr;
 using platform::Intr;
 using platform::Out;
 using platform::OutW;
-using platform::ReadMem16;
 using platform::ReadMem8;
 using platform::Registers;
-using platform::WriteMem16;
 using platform::WriteMem8;
 using platform::runtime::FreeMem;
 using platform::runtime::GetMem;
@@ -193,8 +191,8 @@ struct Decoder {
   uint16_t cur_code = 0;
   std::array<uint8_t, kRowBufferSize> row{};
   std::array<uint8_t, kTableEntries> stack{};  // the string being emitted, last pixel first
-  // A copy of the table's block, read once and written back once (WriteBack):
-  // chains and new entries cost no bus cycles.
+  // A copy of the table's block, read once (ReadTable) and written back once
+  // (WriteBack): chains and new entries cost no bus cycles.
   std::array<uint16_t, kTableEntries> prefix{};
   std::array<uint8_t, kTableEntries> suffix{};
   std::array<uint16_t, kTableEntries> length{};  // see KnownLength
@@ -377,6 +375,20 @@ struct Decoder {
     platform::WriteMemBlock(Suffix(0), suffix.data(), suffix.size());
   }
 
+  // The block as the heap left it, with the first 259 entries set up.
+  void ReadTable() {
+    std::array<uint8_t, 2 * kTableEntries> prefix_bytes;
+    platform::ReadMemBlock(Prefix(0), prefix_bytes.data(), prefix_bytes.size());
+    for (uint16_t i = 0; i < kTableEntries; ++i) {
+      prefix[i] = static_cast<uint16_t>(prefix_bytes[2 * i] | (prefix_bytes[2 * i + 1] << 8));
+    }
+    platform::ReadMemBlock(Suffix(0), suffix.data(), suffix.size());
+    for (uint16_t i = 0; i <= kFirstFreeCode; ++i) {
+      suffix[i] = static_cast<uint8_t>(i);
+      prefix[i] = 0;
+    }
+  }
+
   void SetUp() {
     block_len = 0;
     block_pos = 1;
@@ -384,14 +396,7 @@ struct Decoder {
     bits_left = 0;
     cur_code = 0;
     ResetCodes();
-    for (uint16_t i = 0; i <= kFirstFreeCode; ++i) {
-      WriteMem8(Suffix(i), static_cast<uint8_t>(i));
-      WriteMem16(Prefix(i), 0);
-    }
-    for (uint16_t i = 0; i < kTableEntries; ++i) {
-      suffix[i] = ReadMem8(Suffix(i));
-      prefix[i] = ReadMem16(Prefix(i));
-    }
+    ReadTable();
   }
 };
 

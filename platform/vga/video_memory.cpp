@@ -142,7 +142,7 @@ uint8_t Vga::ReadMemory(uint32_t linear) {
   return ReadResult(plane);
 }
 
-// Every byte the CPU stores comes through here: kept inline in MemWrite.
+// The stores the bus does not take through its lane: kept inline in MemWrite.
 inline void Vga::WriteMemory(uint32_t linear, uint8_t value) {
   if (dirty_) Refresh();
   const uint32_t a = linear - window_base_;

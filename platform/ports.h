@@ -39,10 +39,15 @@ class PortBus {
     return d.read ? d.read(d.device, port) : 0xFF;
   }
   void Write(uint16_t port, uint8_t value) const {
-    if (port == lane_.port) {
-      *lane_.reg = static_cast<uint8_t>(value & lane_.bits);
-      return;
-    }
+    if (!WriteLane(port, value)) WriteDevice(port, value);
+  }
+  // The lent register, when the port is the lane's; false otherwise.
+  bool WriteLane(uint16_t port, uint8_t value) const {
+    if (port != lane_.port) return false;
+    *lane_.reg = static_cast<uint8_t>(value & lane_.bits);
+    return true;
+  }
+  void WriteDevice(uint16_t port, uint8_t value) const {
     const PortDevice& d = devices_[route_[port]];
     if (d.write) d.write(d.device, port, value);
   }

@@ -2,20 +2,13 @@
 // FliPlayFrame (colours to the DAC and to a palette record in turn) must end,
 // give back every heap block, set no Flags bit but the three, and write
 // nothing outside the active page (page 1 of 320x200).
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
 
 #include "platform/cpu.h"
-#include "platform/pc.h"
 #include "platform/runtime/heap.h"
-#include "toolkit/colorio.h"
+#include "tests/fuzz/fuzz_pc.h"
 #include "toolkit/fli.h"
 #include "toolkit/modes.h"
 
@@ -26,25 +19,14 @@ constexpr uint32_t kOutside[] = {0, 8000, 15999, 32000, 40000, 47999, 48000, 655
 constexpr int kCalls = 6;
 
 struct World {
-  std::filesystem::path dir;
-  std::unique_ptr<platform::Pc> pc;
+  fuzzing::FuzzPc machine;
   uint32_t mem_avail = 0;
 };
 
 World& TheWorld() {
   static World* world = [] {
     auto* w = new World;
-    w->dir =
-        std::filesystem::temp_directory_path() / ("unchained_fli_fuzz_" + std::to_string(getpid()));
-    std::filesystem::create_directories(w->dir);
-    platform::PcConfig config;
-    config.mouse = false;
-    config.current_directory = w->dir;
-    config.runtime.mirror_stdout = false;
-    w->pc = std::make_unique<platform::Pc>(config);
-    InitColorIo();
-    InitModes();
-    InitUnchained();
+    w->machine = fuzzing::StartFuzzPc("fli_fuzz");
     SetActivePage(1);
     // The run time never lowers its top: take the player's blocks once first.
     platform::FarPtr stream_buffer, frame_buffer;
@@ -62,10 +44,7 @@ World& TheWorld() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = TheWorld();
-  {
-    std::ofstream out(w.dir / "F.FLI", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  fuzzing::PutInput(w.machine.dir / "F.FLI", data, size);
   platform::Out(0x3C4, 2);
   platform::Out(0x3C5, 0x0F);
   for (uint32_t at : kOutside) {
@@ -89,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int plane = 0; plane < 4; ++plane) {
     for (uint32_t at : kOutside) {
-      if (w.pc->vga().PeekPlane(plane, at) != kSentinel) {
+      if (w.machine.pc->vga().PeekPlane(plane, at) != kSentinel) {
         std::fprintf(stderr, "plane %d byte %u written outside the active page\n", plane, at);
         std::abort();
       }

@@ -1,18 +1,11 @@
 // libFuzzer target: LoadGif on any bytes. The loader must return a result
 // from 0 to 4, hand back every heap block it took and never crash or hang.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
 
-#include "platform/pc.h"
 #include "platform/runtime/heap.h"
-#include "toolkit/colorio.h"
+#include "tests/fuzz/fuzz_pc.h"
 #include "toolkit/gif.h"
 #include "toolkit/memory.h"
 #include "toolkit/modes.h"
@@ -20,8 +13,7 @@
 namespace {
 
 struct World {
-  std::filesystem::path dir;
-  std::unique_ptr<platform::Pc> pc;
+  fuzzing::FuzzPc machine;
   uint32_t mem_avail = 0;
   uint32_t max_avail = 0;
 };
@@ -29,17 +21,7 @@ struct World {
 World& TheWorld() {
   static World* world = [] {
     auto* w = new World;
-    w->dir =
-        std::filesystem::temp_directory_path() / ("unchained_gif_fuzz_" + std::to_string(getpid()));
-    std::filesystem::create_directories(w->dir);
-    platform::PcConfig config;
-    config.mouse = false;
-    config.current_directory = w->dir;
-    config.runtime.mirror_stdout = false;
-    w->pc = std::make_unique<platform::Pc>(config);
-    InitColorIo();
-    InitModes();
-    InitUnchained();
+    w->machine = fuzzing::StartFuzzPc("gif_fuzz");
     // The run time never lowers its top: take the loader's blocks once first.
     const platform::FarPtr buffer = AlignedGetMem(64000);
     platform::FarPtr table;
@@ -57,10 +39,7 @@ World& TheWorld() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = TheWorld();
-  {
-    std::ofstream out(w.dir / "F.GIF", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  fuzzing::PutInput(w.machine.dir / "F.GIF", data, size);
   // The logical screen width chooses the line, so that the fuzzer can reach the decoder.
   uint16_t width = 320;
   if (size >= 8) width = static_cast<uint16_t>(data[6] | (data[7] << 8));

@@ -1,6 +1,8 @@
 #include "toolkit/gif.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/cpu.h"
 #include "platform/registers.h"
@@ -172,6 +174,8 @@ constexpr uint16_t kFirstFreeCode = 258;
 constexpr uint16_t kMaxCodeSize = 12;
 // Every line the modes set fits: 640 (the SuperVGA line), free sizes up to 720.
 constexpr uint16_t kRowBufferSize = 1024;
+// A sound string's first pixels are kept with its code and copied whole.
+constexpr uint16_t kInlinePixels = 16;
 
 // The decoder of one load.
 struct Decoder {
@@ -189,13 +193,18 @@ struct Decoder {
   uint8_t bit_byte = 0;
   uint8_t bits_left = 0;
   uint16_t cur_code = 0;
-  std::array<uint8_t, kRowBufferSize> row{};
+  // RowBuffer, and the row before it: a row that ends early gets back from it
+  // what the copies of whole inline strings wrote past its end. Each has room
+  // for such a copy at the end of the line.
+  std::array<std::array<uint8_t, kRowBufferSize + kInlinePixels>, 2> rows{};
+  int current_row = 0;
   std::array<uint8_t, kTableEntries> stack{};  // the string being emitted, last pixel first
   // A copy of the table's block, read once (ReadTable) and written back once
   // (WriteBack): chains and new entries cost no bus cycles.
   std::array<uint16_t, kTableEntries> prefix{};
   std::array<uint8_t, kTableEntries> suffix{};
   std::array<uint16_t, kTableEntries> length{};  // see KnownLength
+  std::array<std::array<uint8_t, kInlinePixels>, kTableEntries> strings{};  // sound ones' first pixels
   // For sound entries, two steps of the chain at once: the pixel before the
   // last (length 2 and up) and the prefix's prefix (length 3 and up).
   std::array<uint8_t, kTableEntries> suffix2{};
@@ -211,156 +220,192 @@ struct Decoder {
     max_code = 512;
   }
 
+  // The reading position in the data, held in locals while a row is decoded:
+  // the row's byte stores would otherwise oblige every field to be reloaded.
+  struct Bits {
+    uint8_t bit_byte;
+    uint8_t bits_left;
+    uint8_t block_len;
+    uint16_t block_pos;
+    uint16_t cur_code;
+  };
+
   // Next byte of the data; false at a sub-block of size 0.
-  bool FetchByte() {
-    if (block_pos > block_len) {
-      block_len = ReadInputByte();
-      if (block_len == 0) return false;
-      ReadInputBlock(block.data(), block_len);
-      block_pos = 1;
+  bool FetchByte(Bits& b) {
+    if (b.block_pos > b.block_len) {
+      b.block_len = ReadInputByte();
+      if (b.block_len == 0) return false;
+      ReadInputBlock(block.data(), b.block_len);
+      b.block_pos = 1;
     }
-    bit_byte = block[block_pos - 1];
-    ++block_pos;
+    b.bit_byte = block[b.block_pos - 1];
+    ++b.block_pos;
     return true;
   }
 
   // Codes are packed lowest bit first across bytes and sub-blocks.
-  uint16_t GetCode() {
-    cur_code = bit_byte;
-    uint16_t n = bits_left;
-    if (!FetchByte()) return kEndCode;
-    if (static_cast<int16_t>(code_size - n) > 8) {
-      cur_code = static_cast<uint16_t>(cur_code | (bit_byte << n));
+  uint16_t GetCode(Bits& b, uint16_t size, uint16_t max) {
+    b.cur_code = b.bit_byte;
+    uint16_t n = b.bits_left;
+    if (!FetchByte(b)) return kEndCode;
+    if (static_cast<int16_t>(size - n) > 8) {
+      b.cur_code = static_cast<uint16_t>(b.cur_code | (b.bit_byte << n));
       n = static_cast<uint16_t>(n + 8);
-      if (!FetchByte()) return kEndCode;
+      if (!FetchByte(b)) return kEndCode;
     }
-    cur_code = static_cast<uint16_t>((cur_code | (bit_byte << n)) & (max_code - 1));
-    n = static_cast<uint16_t>(code_size - n);
-    bits_left = static_cast<uint8_t>(8 - n);
-    bit_byte = static_cast<uint8_t>(bit_byte >> n);
-    return cur_code;
+    b.cur_code = static_cast<uint16_t>((b.cur_code | (b.bit_byte << n)) & (max - 1));
+    n = static_cast<uint16_t>(size - n);
+    b.bits_left = static_cast<uint8_t>(8 - n);
+    b.bit_byte = static_cast<uint8_t>(b.bit_byte >> n);
+    return b.cur_code;
   }
 
   // Copies k pixels from the top of the Stack (index top - 1 first) to the row.
-  void PopPixels(uint16_t top, uint16_t k, uint16_t x) {
+  void PopPixels(uint8_t* row, uint16_t top, uint16_t k, uint16_t x) const {
     for (uint16_t i = 0; i < k; ++i) {
       row[x + i] = stack[top - 1 - i];
     }
   }
 
+  // The row DecodeRow filled last.
+  const uint8_t* Row() const { return rows[current_row].data(); }
+
   void DecodeRow(uint16_t width) {
+    current_row ^= 1;
+    uint8_t* const row = rows[current_row].data();
     uint16_t x = 0;
     if (pending != 0) {
       const uint16_t k = pending < width ? pending : width;
-      PopPixels(pending, k, 0);
+      PopPixels(row, pending, k, 0);
       x = k;
       pending = static_cast<uint16_t>(pending - k);
     }
+    Bits b{bit_byte, bits_left, block_len, block_pos, cur_code};
+    uint16_t size = code_size;
+    uint16_t max = max_code;
+    uint16_t next = next_code;
+    uint16_t old = old_code;
+    uint16_t first = first_char;
+    bool fresh = awaiting_first;
     while (x < width) {
-      uint16_t c = GetCode();
+      uint16_t c = GetCode(b, size, max);
       if (c == kEndCode) break;
-      if (c == kClearCode || awaiting_first) {
+      if (c == kClearCode || fresh) {
         // The first code after a clear stands for one pixel and defines nothing.
         if (c == kClearCode) {
-          ResetCodes();
+          size = 9;
+          next = kFirstFreeCode;
+          max = 512;
           do {
-            c = GetCode();
+            c = GetCode(b, size, max);
           } while (c == kClearCode);
         }
-        awaiting_first = false;
-        old_code = c;
-        first_char = c;
+        fresh = false;
+        old = c;
+        first = c;
         if (c == kEndCode) break;
         row[x++] = static_cast<uint8_t>(c);
         continue;
       }
-      if (static_cast<int16_t>(c) > static_cast<int16_t>(next_code)) {
+      if (static_cast<int16_t>(c) > static_cast<int16_t>(next)) {
         bad_code = true;
         break;
       }
-      const bool being_defined = c == next_code;  // OldCode's string and its first pixel
+      const bool being_defined = c == next;  // OldCode's string and its first pixel
       const uint16_t room = static_cast<uint16_t>(width - x);
-      const uint16_t known = KnownLength(being_defined ? old_code : c);
+      const uint16_t source = being_defined ? old : c;
+      const uint16_t known = KnownLength(source, next);
       if (known != 0 && known + being_defined <= room) {
-        c = EmitInPlace(c, being_defined, static_cast<uint16_t>(known + being_defined), x);
+        CopyString(source, &row[x]);
+        if (being_defined) row[x + known] = static_cast<uint8_t>(first);
+        c = strings[source][0];
         x = static_cast<uint16_t>(x + known + being_defined);
       } else {
         uint16_t n = 0;
         if (being_defined) {
-          stack[0] = static_cast<uint8_t>(first_char);
+          stack[0] = static_cast<uint8_t>(first);
           n = 1;
-          c = old_code;
+          c = old;
         }
         // Chains are bounded by the Stack and by the table, whatever the data left in it.
+        bool unbounded = false;
         while (c > kEndCode) {
           if (c >= kTableEntries || n >= kTableEntries - 1) {
-            bad_code = true;
-            return;
+            unbounded = true;
+            break;
           }
           stack[n] = suffix[c];
           ++n;
           c = prefix[c];
         }
+        if (unbounded) {
+          bad_code = true;
+          break;
+        }
         stack[n] = static_cast<uint8_t>(c);
         ++n;
         const uint16_t k = n < room ? n : room;
-        PopPixels(n, k, x);
+        PopPixels(row, n, k, x);
         x = static_cast<uint16_t>(x + k);
         pending = static_cast<uint16_t>(n - k);
       }
-      first_char = c;
+      first = c;
       // A full table (no clear code in time) takes no more entries.
-      if (next_code < kTableEntries) {
-        suffix[next_code] = static_cast<uint8_t>(c);
-        prefix[next_code] = old_code;
-        const uint16_t prefix_length = KnownLength(old_code);
-        length[next_code] = prefix_length == 0 ? 0 : static_cast<uint16_t>(prefix_length + 1);
-        if (prefix_length == 1) {
-          suffix2[next_code] = static_cast<uint8_t>(old_code);
-        } else if (prefix_length >= 2) {
-          suffix2[next_code] = suffix[old_code];
-          prefix2[next_code] = prefix[old_code];
+      if (next < kTableEntries) {
+        suffix[next] = static_cast<uint8_t>(c);
+        prefix[next] = old;
+        const uint16_t prefix_length = KnownLength(old, next);
+        length[next] = prefix_length == 0 ? 0 : static_cast<uint16_t>(prefix_length + 1);
+        // A one-pixel prefix is its own suffix, with prefix 0.
+        suffix2[next] = suffix[old];
+        prefix2[next] = prefix[old];
+        if (prefix_length != 0) {
+          strings[next] = strings[old];
+          if (prefix_length < kInlinePixels) strings[next][prefix_length] = static_cast<uint8_t>(c);
         }
-        ++next_code;
-        if (next_code == max_code && code_size < kMaxCodeSize) {
-          ++code_size;
-          max_code = static_cast<uint16_t>(max_code * 2);
+        ++next;
+        if (next == max && size < kMaxCodeSize) {
+          ++size;
+          max = static_cast<uint16_t>(max * 2);
         }
       }
-      old_code = cur_code;
+      old = b.cur_code;
     }
+    if (x < width) std::memcpy(row + x, rows[current_row ^ 1].data() + x, width - x);
+    bit_byte = b.bit_byte;
+    bits_left = b.bits_left;
+    block_len = b.block_len;
+    block_pos = b.block_pos;
+    cur_code = b.cur_code;
+    code_size = size;
+    max_code = max;
+    next_code = next;
+    old_code = old;
+    first_char = first;
+    awaiting_first = fresh;
   }
 
   // The pixel count of a code's string when its chain is known to be sound:
   // entered since the last clear code from codes entered before it, so it runs
   // down through smaller codes to a pixel. 0 when it must be walked with checks.
-  uint16_t KnownLength(uint16_t code) const {
-    if (code <= kEndCode) return 1;
-    return code < next_code ? length[code] : 0;
-  }
+  // Codes below the first free one count 1 (set up in SetUp).
+  uint16_t KnownLength(uint16_t code, uint16_t next) const { return code < next ? length[code] : 0; }
 
-  // Writes a sound string of n pixels straight into the row from position x,
-  // last pixel first, as the Stack would have delivered it; returns its first pixel.
-  uint16_t EmitInPlace(uint16_t c, bool being_defined, uint16_t n, uint16_t x) {
-    uint8_t* out = &row[x + n - 1];
-    if (being_defined) {
-      *out-- = static_cast<uint8_t>(first_char);
-      c = old_code;
-      --n;
-    }
-    // Two pixels a step: the chain's loads wait on one another.
-    for (; n >= 3; n = static_cast<uint16_t>(n - 2)) {
+  // A sound string into the row from `at`: its inline pixels in one copy
+  // (which may run up to kInlinePixels - 1 bytes past the string), the rest
+  // from the chain, last pixel first, two a step: the chain's loads wait on one another.
+  void CopyString(uint16_t c, uint8_t* at) const {
+    std::memcpy(at, strings[c].data(), kInlinePixels);
+    uint16_t n = length[c];
+    if (n <= kInlinePixels) return;
+    uint8_t* out = at + n - 1;
+    for (; n >= kInlinePixels + 2; n = static_cast<uint16_t>(n - 2)) {
       out[0] = suffix[c];
       out[-1] = suffix2[c];
       out -= 2;
       c = prefix2[c];
     }
-    if (n == 2) {
-      *out-- = suffix[c];
-      c = prefix[c];
-    }
-    *out = static_cast<uint8_t>(c);
-    return c;
+    if (n > kInlinePixels) *out = suffix[c];
   }
 
   // The block as it would be had every entry gone into it when it was made;
@@ -397,20 +442,31 @@ struct Decoder {
     cur_code = 0;
     ResetCodes();
     ReadTable();
+    std::fill(length.begin(), length.begin() + kFirstFreeCode, uint16_t{1});
+    for (uint16_t i = 0; i < kFirstFreeCode; ++i) strings[i][0] = static_cast<uint8_t>(i);
   }
 };
 
 // Pixel i of a row goes to plane i and 3 at byte i div 4 from the row's start.
+// Each stored pixel is followed by the Map Mask of the next one.
 void WriteRow(const uint8_t* pixels, uint16_t width, FarPtr out) {
-  uint8_t mask = 1;
   OutW(kSequencer, static_cast<uint16_t>(kSeqMapMask | (1 << 8)));
-  for (uint16_t i = 0; i < width; ++i) {
+  uint16_t i = 0;
+  // Whole groups of four take the planes' masks as constants.
+  for (; width - i >= 4; i = static_cast<uint16_t>(i + 4)) {
+    WriteMem8(out, pixels[i]);
+    Out(kSequencerData, 2);
+    WriteMem8(out, pixels[i + 1]);
+    Out(kSequencerData, 4);
+    WriteMem8(out, pixels[i + 2]);
+    Out(kSequencerData, 8);
+    WriteMem8(out, pixels[i + 3]);
+    ++out.ofs;
+    Out(kSequencerData, 1);
+  }
+  for (uint8_t mask = 1; i < width; ++i) {
     WriteMem8(out, pixels[i]);
     mask = static_cast<uint8_t>(mask << 1);
-    if (mask == 0x10) {
-      ++out.ofs;
-      mask = 1;
-    }
     Out(kSequencerData, mask);
   }
 }
@@ -609,7 +665,7 @@ uint8_t LoadGif(const ShortString& Name, uint16_t Row, RgbPalette& Palette) {
         // written over the memory that lies beyond it.
         const uint32_t at = base + static_cast<uint32_t>(y) * row_step;
         if (at < video_start || at + row_bytes > video_end) continue;
-        WriteRow(decoder.row.data(), width,
+        WriteRow(decoder.Row(), width,
                  FarPtr{static_cast<uint16_t>(at >> 4), static_cast<uint16_t>(at & 15)});
       }
       decoder.WriteBack();

@@ -243,6 +243,67 @@ TEST_F(LoadGifTest, AStringRunsOnIntoTheNextRow) {
   EXPECT_EQ(RowOf(1, 16), row1);
 }
 
+TEST_F(LoadGifTest, ARowThatEndsAfterAStringKeepsThePreviousRowBeyondIt) {
+  // Row 0 is 1..16, which defines 258 = 1 2 and 259 = 2 3. Row 1 is 258 and
+  // then ends (end code, or an invalid code): the rest is row 0's.
+  const Bytes row0 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  Bytes row1 = row0;
+  struct Case {
+    uint16_t last;
+    uint8_t result;
+  };
+  for (const Case& c : {Case{kEnd, kGifOk}, Case{999, kGifNoPicture}}) {
+    SCOPED_TRACE(c.last);
+    GifSpec s;
+    s.width = 16;
+    s.height = 2;
+    s.data = Codes({kClear, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 258, c.last, kEnd});
+    ScreenState.LineWidth = 16;
+    Put("T.GIF", BuildGif(s));
+    EXPECT_EQ(Load("T.GIF"), c.result);
+    EXPECT_EQ(RowOf(0, 16), row0);
+    EXPECT_EQ(RowOf(1, 16), row1);
+  }
+}
+
+TEST_F(LoadGifTest, LongStringsComeOutWhole) {
+  // 10 11, then for k = 2 to 24: the code of the string 10 .. 10+k-1 (made by
+  // the step before) and the single pixel 10+k. That string's code is
+  // 258 + 2 (k - 2); the code after it (259 + 2 (k - 2)) is its last pixel
+  // and 10. At the end, the code being defined: the last string and 10 again.
+  Bytes expected = {10, 11};
+  std::vector<uint16_t> codes = {kClear, 10, 11};
+  const int longest = 24;
+  for (int k = 2; k <= longest; ++k) {
+    codes.push_back(static_cast<uint16_t>(258 + 2 * (k - 2)));
+    codes.push_back(static_cast<uint16_t>(10 + k));
+    for (int i = 0; i < k; ++i) expected.push_back(static_cast<uint8_t>(10 + i));
+    expected.push_back(static_cast<uint8_t>(10 + k));
+  }
+  // The last entry made is 10 .. 10+longest (one longer than the last
+  // string), then 10+longest and 10; the code after that is being defined.
+  const auto defined = static_cast<uint16_t>(258 + 2 * (longest - 1));
+  codes.push_back(defined);
+  codes.push_back(static_cast<uint16_t>(defined + 2));
+  for (int i = 0; i <= longest; ++i) expected.push_back(static_cast<uint8_t>(10 + i));
+  for (int i = 0; i <= longest + 1; ++i) {
+    expected.push_back(static_cast<uint8_t>(10 + (i <= longest ? i : 0)));
+  }
+  codes.push_back(kEnd);
+  ASSERT_LT(codes.size(), 254u);  // all at 9 bits
+  const auto width = static_cast<uint16_t>((expected.size() + 3) / 4 * 4);
+  expected.resize(width, 0);
+  CodePacker p;
+  for (uint16_t code : codes) p.Put(code, 9);
+  GifSpec s;
+  s.width = width;
+  s.data = p.Bytes();
+  ScreenState.LineWidth = width;
+  Put("T.GIF", BuildGif(s));
+  EXPECT_EQ(Load("T.GIF"), kGifOk);
+  EXPECT_EQ(RowOf(0, width), expected);
+}
+
 TEST_F(LoadGifTest, CodeSizeGrowsAt512And1024And2048AndStaysAt12) {
   // A stream that defines entries up to the full table with codes of the
   // right widths: CLR, then pixel codes (each defines one entry), widths

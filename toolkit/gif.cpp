@@ -448,25 +448,16 @@ struct Decoder {
 };
 
 // Pixel i of a row goes to plane i and 3 at byte i div 4 from the row's start.
-// Each stored pixel is followed by the Map Mask of the next one.
 void WriteRow(const uint8_t* pixels, uint16_t width, FarPtr out) {
+  uint8_t mask = 1;
   OutW(kSequencer, static_cast<uint16_t>(kSeqMapMask | (1 << 8)));
-  uint16_t i = 0;
-  // Whole groups of four take the planes' masks as constants.
-  for (; width - i >= 4; i = static_cast<uint16_t>(i + 4)) {
-    WriteMem8(out, pixels[i]);
-    Out(kSequencerData, 2);
-    WriteMem8(out, pixels[i + 1]);
-    Out(kSequencerData, 4);
-    WriteMem8(out, pixels[i + 2]);
-    Out(kSequencerData, 8);
-    WriteMem8(out, pixels[i + 3]);
-    ++out.ofs;
-    Out(kSequencerData, 1);
-  }
-  for (uint8_t mask = 1; i < width; ++i) {
+  for (uint16_t i = 0; i < width; ++i) {
     WriteMem8(out, pixels[i]);
     mask = static_cast<uint8_t>(mask << 1);
+    if (mask == 0x10) {
+      ++out.ofs;
+      mask = 1;
+    }
     Out(kSequencerData, mask);
   }
 }

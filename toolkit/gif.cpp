@@ -205,10 +205,6 @@ struct Decoder {
   std::array<uint8_t, kTableEntries> suffix{};
   std::array<uint16_t, kTableEntries> length{};  // see KnownLength
   std::array<std::array<uint8_t, kInlinePixels>, kTableEntries> strings{};  // sound ones' first pixels
-  // For sound entries, two steps of the chain at once: the pixel before the
-  // last (length 2 and up) and the prefix's prefix (length 3 and up).
-  std::array<uint8_t, kTableEntries> suffix2{};
-  std::array<uint16_t, kTableEntries> prefix2{};
   bool bad_code = false;
 
   FarPtr Prefix(uint16_t code) const { return table + 2u * code; }
@@ -356,9 +352,6 @@ struct Decoder {
         prefix[next] = old;
         const uint16_t prefix_length = KnownLength(old, next);
         length[next] = prefix_length == 0 ? 0 : static_cast<uint16_t>(prefix_length + 1);
-        // A one-pixel prefix is its own suffix, with prefix 0.
-        suffix2[next] = suffix[old];
-        prefix2[next] = prefix[old];
         if (prefix_length != 0) {
           strings[next] = strings[old];
           if (prefix_length < kInlinePixels) strings[next][prefix_length] = static_cast<uint8_t>(c);
@@ -393,19 +386,16 @@ struct Decoder {
 
   // A sound string into the row from `at`: its inline pixels in one copy
   // (which may run up to kInlinePixels - 1 bytes past the string), the rest
-  // from the chain, last pixel first, two a step: the chain's loads wait on one another.
+  // from the chain, last pixel first.
   void CopyString(uint16_t c, uint8_t* at) const {
     std::memcpy(at, strings[c].data(), kInlinePixels);
     uint16_t n = length[c];
     if (n <= kInlinePixels) return;
     uint8_t* out = at + n - 1;
-    for (; n >= kInlinePixels + 2; n = static_cast<uint16_t>(n - 2)) {
-      out[0] = suffix[c];
-      out[-1] = suffix2[c];
-      out -= 2;
-      c = prefix2[c];
+    for (; n > kInlinePixels; --n) {
+      *out-- = suffix[c];
+      c = prefix[c];
     }
-    if (n > kInlinePixels) *out = suffix[c];
   }
 
   // The block as it would be had every entry gone into it when it was made;

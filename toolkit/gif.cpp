@@ -210,10 +210,11 @@ struct Decoder {
   FarPtr Prefix(uint16_t code) const { return table + 2u * code; }
   FarPtr Suffix(uint16_t code) const { return table + kSuffixOffset + code; }
 
-  void ResetCodes() {
-    code_size = 9;
-    next_code = kFirstFreeCode;
-    max_code = 512;
+  // At the start and at every clear code.
+  static void ResetCodes(uint16_t& size, uint16_t& next, uint16_t& max) {
+    size = 9;
+    next = kFirstFreeCode;
+    max = 512;
   }
 
   // The reading position in the data, held in locals while a row is decoded:
@@ -289,9 +290,7 @@ struct Decoder {
       if (c == kClearCode || fresh) {
         // The first code after a clear stands for one pixel and defines nothing.
         if (c == kClearCode) {
-          size = 9;
-          next = kFirstFreeCode;
-          max = 512;
+          ResetCodes(size, next, max);
           do {
             c = GetCode(b, size, max);
           } while (c == kClearCode);
@@ -430,7 +429,7 @@ struct Decoder {
     bit_byte = 0;
     bits_left = 0;
     cur_code = 0;
-    ResetCodes();
+    ResetCodes(code_size, next_code, max_code);
     ReadTable();
     std::fill(length.begin(), length.begin() + kFirstFreeCode, uint16_t{1});
     for (uint16_t i = 0; i < kFirstFreeCode; ++i) strings[i][0] = static_cast<uint8_t>(i);

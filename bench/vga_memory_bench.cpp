@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/cpu.h"
-#include "platform/machine.h"
+#include "platform/core/bus.h"
+#include "platform/core/machine.h"
 #include "platform/vga/vga.h"
 
 namespace {

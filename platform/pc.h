@@ -9,10 +9,11 @@
 #include "platform/bios/keyboard.h"
 #include "platform/bios/timer_tick.h"
 #include "platform/bios/video_bios.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
-#include "platform/mouse_driver.h"
-#include "platform/pit.h"
+#include "platform/core/machine.h"
+#include "platform/devices/keyboard_controller.h"
+#include "platform/devices/pit.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/mouse_driver.h"
 #include "platform/runtime/runtime.h"
 #include "platform/time_of_day.h"
 #include "platform/vga/profile.h"
@@ -48,6 +49,7 @@ class Pc {
   vga::Vga vga_;
   Pit pit_;
   bios::TimerTick timer_tick_;
+  KeyboardController keyboard_controller_;
   bios::Keyboard keyboard_;
   std::optional<MouseDriver> mouse_;
   Dos dos_;

@@ -8,21 +8,19 @@
 
 #include "platform/bios/bios_data.h"
 #include "platform/bios/cp437.h"
-#include "platform/bios/keys.h"
+#include "platform/bios/key_codes.h"
+#include "platform/exit_codes.h"
 #include "platform/frontend/headless.h"
 #include "platform/frontend/png.h"
 #include "platform/frontend/script.h"
 #include "platform/frontend/settings.h"
 #include "platform/frontend/text_screen.h"
 #include "platform/frontend/window.h"
-#include "platform/program_exit.h"
 #include "platform/runtime/exit_chain.h"
 #include "platform/vga/scanout.h"
 
 namespace platform {
 namespace {
-
-constexpr int kExitBadSettings = 2;
 
 std::optional<PcConfig> ConfigFrom(const frontend::Settings& settings, bool window,
                                    std::string* error) {
@@ -48,7 +46,9 @@ std::optional<PcConfig> ConfigFrom(const frontend::Settings& settings, bool wind
 // The text page on display as UTF-8 lines, from the BIOS's idea of its size.
 std::string TextScreen(Pc& pc) {
   AddressSpace& memory = pc.machine().memory();
-  auto word = [&](uint32_t a) { return static_cast<uint32_t>(memory.Peek(a) | memory.Peek(a + 1) << 8); };
+  auto word = [&](uint32_t a) {
+    return static_cast<uint32_t>(memory.Peek(a) | memory.Peek(a + 1) << 8);
+  };
   const uint32_t columns = word(0x400 + bios::kBdaColumns);
   const uint32_t rows = memory.Peek(0x400 + bios::kBdaRowsMinus1) + 1u;
   const uint32_t start = word(0x400 + bios::kBdaPageStart);
@@ -56,8 +56,8 @@ std::string TextScreen(Pc& pc) {
   for (uint32_t i = 0; i < cells.size(); ++i) {
     cells[i] = pc.vga().PeekPlane(0, start + 2 * i);
   }
-  return frontend::TextScreenToUtf8(cells, static_cast<int>(columns),
-                                    static_cast<int>(rows), 1, bios::Cp437ToUnicode);
+  return frontend::TextScreenToUtf8(cells, static_cast<int>(columns), static_cast<int>(rows), 1,
+                                    bios::Cp437ToUnicode);
 }
 
 frontend::HeadlessDevices DevicesOf(Pc& pc) {
@@ -129,7 +129,7 @@ int RunProgram(const Program& program) {
   }
   auto is_key = [](std::string_view name) { return bios::KeyFromName(name).has_value(); };
   auto script = frontend::ScriptFromSettings(*settings, is_key, std::cerr);
-  if (!script) return frontend::kExitBadScript;
+  if (!script) return kExitBadSettings;
 
   Pc pc(*config);
   if (window) {
@@ -139,9 +139,8 @@ int RunProgram(const Program& program) {
   }
   frontend::HeadlessFrontEnd headless(pc.machine(), std::move(*script), DevicesOf(pc),
                                       settings->capture_dir, settings->idle_limit_ms);
-  pc.keyboard().set_wait_listener([&headless](bios::KeyWait wait) {
-    headless.OnKeyWait(wait == bios::KeyWait::kBlocking);
-  });
+  pc.keyboard().set_wait_listener(
+      [&headless](bios::KeyWait wait) { headless.OnKeyWait(wait == bios::KeyWait::kBlocking); });
   return RunOnPc(pc, program, [&headless] { headless.Start(); });
 }
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/costs.h"
+#include "platform/core/costs.h"
 
 namespace platform {
 

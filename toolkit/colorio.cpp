@@ -1,6 +1,6 @@
 #include "toolkit/colorio.h"
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "toolkit/vga_ports.h"
 
 using platform::In;

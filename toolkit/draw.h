@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/far_ptr.h"
+#include "platform/core/far_ptr.h"
 
 // Capacity of the flood fill's queue in entries, lowered when the heap is short.
 extern uint16_t FillQueueSize;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/runtime/heap.h"
 #include "toolkit/modes.h"
 #include "toolkit/vga_ports.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "platform/cpu.h"
-#include "platform/registers.h"
+#include "platform/core/bus.h"
+#include "platform/core/registers.h"
 #include "platform/runtime/heap.h"
 #include "platform/runtime/runtime.h"
 #include "toolkit/memory.h"
@@ -204,7 +204,8 @@ struct Decoder {
   std::array<uint16_t, kTableEntries> prefix{};
   std::array<uint8_t, kTableEntries> suffix{};
   std::array<uint16_t, kTableEntries> length{};  // see KnownLength
-  std::array<std::array<uint8_t, kInlinePixels>, kTableEntries> strings{};  // sound ones' first pixels
+  std::array<std::array<uint8_t, kInlinePixels>, kTableEntries>
+      strings{};  // sound ones' first pixels
   bool bad_code = false;
 
   FarPtr Prefix(uint16_t code) const { return table + 2u * code; }
@@ -381,7 +382,9 @@ struct Decoder {
   // entered since the last clear code from codes entered before it, so it runs
   // down through smaller codes to a pixel. 0 when it must be walked with checks.
   // Codes below the first free one count 1 (set up in SetUp).
-  uint16_t KnownLength(uint16_t code, uint16_t next) const { return code < next ? length[code] : 0; }
+  uint16_t KnownLength(uint16_t code, uint16_t next) const {
+    return code < next ? length[code] : 0;
+  }
 
   // A sound string into the row from `at`: its inline pixels in one copy
   // (which may run up to kInlinePixels - 1 bytes past the string), the rest

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/runtime/random.h"
 #include "toolkit/modes.h"
 #include "toolkit/vga_ports.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/far_ptr.h"
+#include "platform/core/far_ptr.h"
 
 // ImageBlock, in memory (words little-endian):
 //   +0 width W   +2 height H   +4 W * H (low 16 bits, written by GetImage only)

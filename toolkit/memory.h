@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/far_ptr.h"
+#include "platform/core/far_ptr.h"
 
 // Paragraphs (4096 bytes) that must stay free between the heap's top and its end.
 extern uint16_t HeapReserve;

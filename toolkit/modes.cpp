@@ -1,6 +1,6 @@
 #include "toolkit/modes.h"
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/runtime/stack.h"
 #include "toolkit/vga_ports.h"
 
@@ -138,8 +138,8 @@ bool TryVideoCall(uint16_t a, uint16_t b) {
   if (state.al() != 0x1B) return false;
   if (b == 0 && platform::ReadMem8(buffer.ptr() + 4) != Low(a)) return false;
   if (platform::ReadMem16(buffer.ptr() + 5) != 80) return false;  // 80 columns of 8 pixels
-  if (!(ReadReg(kGraphics, kGcMisc) & 0x01)) return false;       // graphics mode
-  if (!(ReadReg(kGraphics, kGcMode) & 0x40)) return false;       // 256-colour output
+  if (!(ReadReg(kGraphics, kGcMisc) & 0x01)) return false;        // graphics mode
+  if (!(ReadReg(kGraphics, kGcMode) & 0x40)) return false;        // 256-colour output
   return true;
 }
 
@@ -179,9 +179,9 @@ void RestoreTextMode() {
 }
 
 void UnchainVga(bool Clear) {
-  WriteAttribute(0x1F);  // palette address source off: the screen goes blank
-  ModifyReg(kGraphics, kGcMode, 0xEF, 0x00);          // host odd/even off
-  ModifyReg(kGraphics, kGcMisc, 0xFD, 0x00);          // chain odd/even off
+  WriteAttribute(0x1F);                       // palette address source off: the screen goes blank
+  ModifyReg(kGraphics, kGcMode, 0xEF, 0x00);  // host odd/even off
+  ModifyReg(kGraphics, kGcMisc, 0xFD, 0x00);  // chain odd/even off
   ModifyReg(kSequencer, kSeqMemoryMode, 0xF7, 0x04);  // chain-4 off, odd/even disabled
   ModifyReg(kCrtc, kCrtcUnderline, 0xBF, 0x00);       // doubleword addressing off
   ModifyReg(kCrtc, kCrtcModeControl, 0xFF, 0x40);     // byte addressing
@@ -233,8 +233,8 @@ void LoadVerticalTiming(uint8_t Entry) {
   WriteReg(kCrtc, 0x07, overflow);
   ModifyReg(kCrtc, kCrtcRetraceEnd, 0x70, static_cast<uint8_t>(t.RetraceEnd & 0x0F));
   WriteReg(kCrtc, 0x12, Low(t.DisplayEnd));
-  overflow = static_cast<uint8_t>((overflow & ~0x42) | Bit(t.DisplayEnd, 8, 1) |
-                                  Bit(t.DisplayEnd, 9, 6));
+  overflow =
+      static_cast<uint8_t>((overflow & ~0x42) | Bit(t.DisplayEnd, 8, 1) | Bit(t.DisplayEnd, 9, 6));
   WriteReg(kCrtc, 0x07, overflow);
   WriteReg(kCrtc, 0x15, Low(t.BlankStart));
   overflow = static_cast<uint8_t>((overflow & ~0x08) | Bit(t.BlankStart, 8, 3));

@@ -1,8 +1,8 @@
 #include "toolkit/mouse.h"
 
-#include "platform/cpu.h"
-#include "platform/machine.h"
-#include "platform/registers.h"
+#include "platform/core/bus.h"
+#include "platform/core/machine.h"
+#include "platform/core/registers.h"
 #include "platform/runtime/exit_chain.h"
 #include "platform/runtime/heap.h"
 #include "toolkit/image.h"

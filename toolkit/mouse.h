@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/far_ptr.h"
-#include "platform/shared.h"
+#include "platform/core/far_ptr.h"
+#include "platform/core/shared.h"
 
 // Non-zero (the low byte of the reset's answer) when a driver was found.
 extern uint8_t MousePresent;

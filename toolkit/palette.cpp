@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/runtime/heap.h"
 #include "toolkit/timer.h"
 #include "toolkit/vga_ports.h"

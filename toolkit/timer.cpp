@@ -1,7 +1,7 @@
 #include "toolkit/timer.h"
 
-#include "platform/cpu.h"
-#include "platform/machine.h"
+#include "platform/core/bus.h"
+#include "platform/core/machine.h"
 
 using platform::FarPtr;
 using platform::Intr;

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "platform/far_ptr.h"
-#include "platform/registers.h"
+#include "platform/core/far_ptr.h"
+#include "platform/core/registers.h"
+#include "platform/core/shared.h"
 #include "platform/runtime/exit_chain.h"
-#include "platform/shared.h"
 
 // Advanced by the handler at every tick; users reset it to 0 themselves. Every
 // read and reset takes all 32 bits at once.

@@ -2,7 +2,7 @@
 // the adapter offers, one pass per key until Escape.
 #include "platform/program.h"
 #include "platform/runtime/console.h"
-#include "platform/runtime/keys.h"
+#include "platform/runtime/key_input.h"
 #include "platform/runtime/random.h"
 #include "platform/runtime/runtime.h"
 #include "toolkit/colorio.h"

@@ -2,7 +2,7 @@
 // file gives, over and over until a key is pressed, then says thank you.
 #include "platform/program.h"
 #include "platform/runtime/console.h"
-#include "platform/runtime/keys.h"
+#include "platform/runtime/key_input.h"
 #include "platform/runtime/runtime.h"
 #include "toolkit/colorio.h"
 #include "toolkit/fli.h"

@@ -2,7 +2,7 @@
 // is black, faded in, and after a key faded to white, cleared and faded out.
 #include "platform/program.h"
 #include "platform/runtime/console.h"
-#include "platform/runtime/keys.h"
+#include "platform/runtime/key_input.h"
 #include "toolkit/colorio.h"
 #include "toolkit/gif.h"
 #include "toolkit/modes.h"

@@ -4,7 +4,7 @@
 // remapped onto a ramp of blues by nearest colour and faded to.
 #include "platform/program.h"
 #include "platform/runtime/console.h"
-#include "platform/runtime/keys.h"
+#include "platform/runtime/key_input.h"
 #include "toolkit/colorio.h"
 #include "toolkit/draw.h"
 #include "toolkit/gif.h"

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/program.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/exit_chain.h"
-#include "platform/runtime/keys.h"
+#include "platform/runtime/key_input.h"
 #include "platform/runtime/random.h"
 #include "toolkit/colorio.h"
 #include "toolkit/draw.h"

@@ -3,7 +3,7 @@
 // copies page 1 back, undoing one stroke. Any key ends the program.
 #include "platform/program.h"
 #include "platform/runtime/console.h"
-#include "platform/runtime/keys.h"
+#include "platform/runtime/key_input.h"
 #include "toolkit/colorio.h"
 #include "toolkit/draw.h"
 #include "toolkit/image.h"

@@ -8,7 +8,7 @@
 #include "platform/program.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/delay.h"
-#include "platform/runtime/keys.h"
+#include "platform/runtime/key_input.h"
 #include "toolkit/colorio.h"
 #include "toolkit/draw.h"
 #include "toolkit/gif.h"

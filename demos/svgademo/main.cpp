@@ -2,7 +2,7 @@
 // colour is blue, faded in from blue and, after a key, out to black.
 #include "platform/program.h"
 #include "platform/runtime/console.h"
-#include "platform/runtime/keys.h"
+#include "platform/runtime/key_input.h"
 #include "toolkit/colorio.h"
 #include "toolkit/gif.h"
 #include "toolkit/modes.h"

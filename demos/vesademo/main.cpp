@@ -9,7 +9,7 @@
 #include "platform/program.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/exit_chain.h"
-#include "platform/runtime/keys.h"
+#include "platform/runtime/key_input.h"
 #include "platform/runtime/random.h"
 
 namespace bgi = platform::bgi;

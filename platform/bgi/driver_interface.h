@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/far_ptr.h"
-#include "platform/registers.h"
+#include "platform/core/far_ptr.h"
+#include "platform/core/registers.h"
 
 namespace platform::bgi {
 
@@ -22,7 +22,7 @@ inline constexpr int16_t kGrNoFloodMem = -7;
 inline constexpr int16_t kGrInvalidMode = -10;
 inline constexpr int16_t kGrError = -11;
 
-// The machine as the driver reaches it: the same operations as platform/cpu.h.
+// The machine as the driver reaches it: the same operations as platform/core/bus.h.
 struct BusCalls {
   uint8_t (*in)(uint16_t port);
   void (*out)(uint16_t port, uint8_t value);

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/bgi/driver_file.h"
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/runtime/heap.h"
 
 namespace platform::bgi {

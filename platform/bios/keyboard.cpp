@@ -2,26 +2,17 @@
 
 #include <utility>
 
-#include "platform/cpu.h"
-#include "platform/machine.h"
-#include "platform/pic.h"
+#include "platform/bios/bios_data.h"
+#include "platform/core/bus.h"
+#include "platform/core/machine.h"
+#include "platform/devices/pic.h"
 
 namespace platform::bios {
 namespace {
 
 constexpr uint8_t kKeyboardVector = 0x09;
 constexpr uint8_t kKeyboardServiceVector = 0x16;
-constexpr int kKeyboardIrq = 1;
-
-constexpr uint32_t kBdaBase = 0x400;
-
-// 8042 status (port 64h): bit 0 output buffer full, bit 2 self-test passed,
-// bit 4 keyboard not inhibited.
-constexpr uint8_t kStatusOutputFull = 0x01;
-constexpr uint8_t kStatusIdle = 0x14;
-constexpr uint8_t kCommandDisable = 0xAD;
-constexpr uint8_t kCommandEnable = 0xAE;
-constexpr uint8_t kAck = 0xFA;
+constexpr uint8_t kAck = 0xFA;  // the keyboard's answer to a command, not a key
 
 // 0040:0018h: keys held down.
 constexpr uint8_t kHeldLeftCtrl = 0x01;
@@ -58,30 +49,15 @@ bool Matches(const KeyCode& got, const KeyCode& want) {
 
 }  // namespace
 
-Keyboard::Keyboard(Machine& machine) : machine_(machine) {
-  machine_.ports().Map(
-      kDataPort, kDataPort,
-      PortDevice{this,
-                 [](void* d, uint16_t port) { return static_cast<Keyboard*>(d)->ReadPort(port); },
-                 [](void* d, uint16_t port, uint8_t v) {
-                   static_cast<Keyboard*>(d)->WritePort(port, v);
-                 }});
-  machine_.ports().Map(
-      kStatusPort, kStatusPort,
-      PortDevice{this,
-                 [](void* d, uint16_t port) { return static_cast<Keyboard*>(d)->ReadPort(port); },
-                 [](void* d, uint16_t port, uint8_t v) {
-                   static_cast<Keyboard*>(d)->WritePort(port, v);
-                 }});
-  slot_ = machine_.scheduler().AddSource([this](Nanoseconds) { Deliver(); });
-  AddressSpace& mem = machine_.memory();
-  mem.Write(kShiftFlagsAddress, 0);
-  mem.Write(kShiftFlags2Address, 0);
-  mem.Write(kKeyboardStatusAddress, kStatusEnhanced);
-  SetWord(kBufferHeadAddress, kBufferFirst);
-  SetWord(kBufferTailAddress, kBufferFirst);
-  SetWord(kBufferStartAddress, kBufferFirst);
-  SetWord(kBufferEndAddress, kBufferLast);
+Keyboard::Keyboard(Machine& machine, KeyboardController& controller)
+    : machine_(machine), controller_(controller) {
+  SetBda8(machine_, kBdaShiftFlags, 0);
+  SetBda8(machine_, kBdaShiftFlags2, 0);
+  SetBda8(machine_, kBdaKeyboardStatus, kStatusEnhanced);
+  SetBda16(machine_, kBdaBufferHead, kKeyBufferFirst);
+  SetBda16(machine_, kBdaBufferTail, kKeyBufferFirst);
+  SetBda16(machine_, kBdaBufferStart, kKeyBufferFirst);
+  SetBda16(machine_, kBdaBufferEnd, kKeyBufferLast);
   machine_.SetVector(kKeyboardVector, machine_.RegisterHandler("BIOS keyboard (int 9)",
                                                                [this](Registers&) { OnIrq1(); }));
   machine_.SetVector(kKeyboardServiceVector,
@@ -89,61 +65,13 @@ Keyboard::Keyboard(Machine& machine) : machine_(machine) {
                                               [this](Registers& r) { OnInt16(r); }));
 }
 
-uint16_t Keyboard::Word(uint32_t at) const {
-  AddressSpace& mem = machine_.memory();
-  return static_cast<uint16_t>(mem.Read(at) | mem.Read(at + 1) << 8);
+uint8_t Keyboard::Flags() const { return Bda8(machine_, kBdaShiftFlags); }
+
+bool Keyboard::buffer_empty() const {
+  return Bda16(machine_, kBdaBufferHead) == Bda16(machine_, kBdaBufferTail);
 }
 
-void Keyboard::SetWord(uint32_t at, uint16_t v) {
-  machine_.memory().Write(at, static_cast<uint8_t>(v));
-  machine_.memory().Write(at + 1, static_cast<uint8_t>(v >> 8));
-}
-
-uint8_t Keyboard::Flags() const { return machine_.memory().Read(kShiftFlagsAddress); }
-
-bool Keyboard::buffer_empty() const { return Word(kBufferHeadAddress) == Word(kBufferTailAddress); }
-
-// --- the controller --------------------------------------------------------
-
-uint8_t Keyboard::ReadPort(uint16_t port) {
-  if (port == kStatusPort)
-    return static_cast<uint8_t>(kStatusIdle | (output_full_ ? kStatusOutputFull : 0));
-  if (output_full_) {
-    output_full_ = false;
-    if (!queue_.empty()) machine_.scheduler().Arm(slot_, machine_.now() + kKeyByteGapNs);
-  }
-  return output_;
-}
-
-void Keyboard::WritePort(uint16_t port, uint8_t value) {
-  if (port == kStatusPort) {
-    if (value == kCommandDisable) enabled_ = false;
-    if (value == kCommandEnable) {
-      enabled_ = true;
-      Deliver();
-    }
-    return;
-  }
-  // A command to the keyboard itself (LEDs, typematic rate...): it acknowledges.
-  Queue(kAck);
-}
-
-void Keyboard::Deliver() {
-  if (output_full_ || queue_.empty() || !enabled_) return;
-  output_ = queue_.front();
-  queue_.pop_front();
-  output_full_ = true;
-  machine_.pic().Raise(kKeyboardIrq);
-}
-
-void Keyboard::Queue(uint8_t byte) {
-  queue_.push_back(byte);
-  if (!output_full_ && !machine_.scheduler().armed(slot_)) Deliver();
-}
-
-void Keyboard::SendScanCodes(std::initializer_list<uint8_t> bytes) {
-  for (uint8_t b : bytes) Queue(b);
-}
+// --- typing ----------------------------------------------------------------
 
 void Keyboard::Type(KeyCode key) {
   const auto locks = static_cast<uint8_t>(Flags() & (kCapsLock | kNumLock | kScrollLock));
@@ -163,12 +91,12 @@ void Keyboard::Type(KeyCode key) {
         if (make == 0 || make > 0x58 || (i != 0 && make == key.scan)) continue;
         const auto got = TranslateKey(make, e0, static_cast<uint8_t>(locks | mod.flag));
         if (!got || !Matches(*got, key)) continue;
-        if (mod.make) Queue(mod.make);
-        if (e0) Queue(kPrefixE0);
-        Queue(make);
-        if (e0) Queue(kPrefixE0);
-        Queue(static_cast<uint8_t>(make | kBreakBit));
-        if (mod.make) Queue(static_cast<uint8_t>(mod.make | kBreakBit));
+        if (mod.make) controller_.Send(mod.make);
+        if (e0) controller_.Send(kPrefixE0);
+        controller_.Send(make);
+        if (e0) controller_.Send(kPrefixE0);
+        controller_.Send(static_cast<uint8_t>(make | kBreakBit));
+        if (mod.make) controller_.Send(static_cast<uint8_t>(mod.make | kBreakBit));
         return;
       }
     }
@@ -176,31 +104,30 @@ void Keyboard::Type(KeyCode key) {
   // No translation gives it: the scan code as it is.
   const bool e0 = key.ascii == kPrefixE0 || (key.ascii == 0 && IsCursorKey(key.scan));
   const auto make = static_cast<uint8_t>(key.scan & ~kBreakBit);
-  if (e0) Queue(kPrefixE0);
-  Queue(make);
-  if (e0) Queue(kPrefixE0);
-  Queue(static_cast<uint8_t>(make | kBreakBit));
+  if (e0) controller_.Send(kPrefixE0);
+  controller_.Send(make);
+  if (e0) controller_.Send(kPrefixE0);
+  controller_.Send(static_cast<uint8_t>(make | kBreakBit));
 }
 
 // --- int 9 -----------------------------------------------------------------
 
 bool Keyboard::Store(uint16_t word) {
-  const uint16_t tail = Word(kBufferTailAddress);
+  const uint16_t tail = Bda16(machine_, kBdaBufferTail);
   uint16_t next = static_cast<uint16_t>(tail + 2);
-  if (next == Word(kBufferEndAddress)) next = Word(kBufferStartAddress);
-  if (next == Word(kBufferHeadAddress)) return false;  // full: one slot always stays free
-  SetWord(kBdaBase + tail, word);
-  SetWord(kBufferTailAddress, next);
+  if (next == Bda16(machine_, kBdaBufferEnd)) next = Bda16(machine_, kBdaBufferStart);
+  if (next == Bda16(machine_, kBdaBufferHead)) return false;  // full: one slot always stays free
+  SetBda16(machine_, tail, word);
+  SetBda16(machine_, kBdaBufferTail, next);
   return true;
 }
 
 void Keyboard::OnIrq1() {
-  const uint8_t code = In(kDataPort);
-  AddressSpace& mem = machine_.memory();
-  uint8_t status = mem.Read(kKeyboardStatusAddress);
+  const uint8_t code = In(KeyboardController::kDataPort);
+  uint8_t status = Bda8(machine_, kBdaKeyboardStatus);
   const bool e0 = (status & kStatusLastE0) != 0;
   auto finish = [&] {
-    mem.Write(kKeyboardStatusAddress, status);
+    SetBda8(machine_, kBdaKeyboardStatus, status);
     Out(Pic::kCommandPort, Pic::kNonSpecificEoi);
   };
   if (skip_ > 0) {
@@ -219,8 +146,8 @@ void Keyboard::OnIrq1() {
   if (code == 0x00 || code == 0xFF || code == kAck || code == 0xFE) return finish();
   const bool release = (code & kBreakBit) != 0;
   const auto make = static_cast<uint8_t>(code & ~kBreakBit);
-  uint8_t flags = mem.Read(kShiftFlagsAddress);
-  uint8_t held = mem.Read(kShiftFlags2Address);
+  uint8_t flags = Bda8(machine_, kBdaShiftFlags);
+  uint8_t held = Bda8(machine_, kBdaShiftFlags2);
   auto set = [](uint8_t& byte, uint8_t bit, bool on) {
     byte = static_cast<uint8_t>(on ? (byte | bit) : (byte & ~bit));
   };
@@ -270,8 +197,8 @@ void Keyboard::OnIrq1() {
       break;
     }
   }
-  mem.Write(kShiftFlagsAddress, flags);
-  mem.Write(kShiftFlags2Address, held);
+  SetBda8(machine_, kBdaShiftFlags, flags);
+  SetBda8(machine_, kBdaShiftFlags2, held);
   finish();
 }
 
@@ -279,14 +206,14 @@ void Keyboard::OnIrq1() {
 
 bool Keyboard::TakeOrPeek(bool take, bool extended, uint16_t& word) {
   for (;;) {
-    const uint16_t head = Word(kBufferHeadAddress);
-    if (head == Word(kBufferTailAddress)) return false;
-    word = Word(kBdaBase + head);
+    const uint16_t head = Bda16(machine_, kBdaBufferHead);
+    if (head == Bda16(machine_, kBdaBufferTail)) return false;
+    word = Bda16(machine_, head);
     const bool keep = extended || ToClassic(word);
     if (take || !keep) {
       uint16_t next = static_cast<uint16_t>(head + 2);
-      if (next == Word(kBufferEndAddress)) next = Word(kBufferStartAddress);
-      SetWord(kBufferHeadAddress, next);
+      if (next == Bda16(machine_, kBdaBufferEnd)) next = Bda16(machine_, kBdaBufferStart);
+      SetBda16(machine_, kBdaBufferHead, next);
     }
     if (keep) return true;
   }
@@ -306,7 +233,7 @@ void Keyboard::OnInt16(Registers& regs) {
         }
         if (wait_listener_) wait_listener_(KeyWait::kBlocking);
         machine_.Sti();
-        machine_.Halt();
+        machine_.Hlt();
       }
     }
     case 0x01:
@@ -334,8 +261,8 @@ void Keyboard::OnInt16(Registers& regs) {
       regs.set_al(Flags());
       return;
     case 0x12: {
-      const uint8_t held = machine_.memory().Read(kShiftFlags2Address);
-      const uint8_t status = machine_.memory().Read(kKeyboardStatusAddress);
+      const uint8_t held = Bda8(machine_, kBdaShiftFlags2);
+      const uint8_t status = Bda8(machine_, kBdaKeyboardStatus);
       regs.set_al(Flags());
       regs.set_ah(static_cast<uint8_t>((held & (kHeldLeftCtrl | kHeldLeftAlt)) |
                                        (status & (kStatusRightCtrl | kStatusRightAlt)) |

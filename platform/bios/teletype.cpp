@@ -5,7 +5,7 @@
 
 #include "platform/bios/bios_data.h"
 #include "platform/bios/video_bios.h"
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 
 namespace platform::bios {
 namespace {

@@ -1,8 +1,9 @@
 #include "platform/bios/timer_tick.h"
 
-#include "platform/cpu.h"
-#include "platform/machine.h"
-#include "platform/pic.h"
+#include "platform/bios/bios_data.h"
+#include "platform/core/bus.h"
+#include "platform/core/machine.h"
+#include "platform/devices/pic.h"
 
 namespace platform::bios {
 namespace {
@@ -12,16 +13,6 @@ constexpr uint8_t kUserTickVector = 0x1C;
 constexpr uint8_t kTimeOfDayVector = 0x1A;
 
 uint8_t Bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }
-
-uint32_t ReadDword(AddressSpace& mem, uint32_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | mem.Read(at + i);
-  return v;
-}
-
-void WriteDword(AddressSpace& mem, uint32_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) mem.Write(at + i, static_cast<uint8_t>(v >> (8 * i)));
-}
 
 }  // namespace
 
@@ -35,8 +26,8 @@ uint32_t TicksAtTimeOfDay(const TimeOfDay& t) {
 }
 
 TimerTick::TimerTick(Machine& machine, const TimeOfDay& boot) : machine_(machine), boot_(boot) {
-  WriteDword(machine_.memory(), kTickCountAddress, TicksAtTimeOfDay(boot));
-  machine_.memory().Write(kMidnightFlagAddress, 0);
+  SetBda32(machine_, kBdaTickCount, TicksAtTimeOfDay(boot));
+  SetBda8(machine_, kBdaMidnightFlag, 0);
   handler_ = machine_.RegisterHandler("BIOS timer tick (int 8)", [this](Registers&) { OnTick(); });
   machine_.SetVector(kTimerVector, handler_);
   machine_.SetVector(
@@ -45,19 +36,18 @@ TimerTick::TimerTick(Machine& machine, const TimeOfDay& boot) : machine_(machine
 }
 
 void TimerTick::OnInt1A(Registers& regs) {
-  AddressSpace& mem = machine_.memory();
   switch (regs.ah()) {
     case 0x00: {  // read the count: CX:DX, AL the midnight flag, which reading clears
-      const uint32_t ticks = ReadDword(mem, kTickCountAddress);
+      const uint32_t ticks = Bda32(machine_, kBdaTickCount);
       regs.cx = static_cast<uint16_t>(ticks >> 16);
       regs.dx = static_cast<uint16_t>(ticks);
-      regs.set_al(mem.Read(kMidnightFlagAddress));
-      mem.Write(kMidnightFlagAddress, 0);
+      regs.set_al(Bda8(machine_, kBdaMidnightFlag));
+      SetBda8(machine_, kBdaMidnightFlag, 0);
       return;
     }
     case 0x01:  // set the count from CX:DX
-      WriteDword(mem, kTickCountAddress, static_cast<uint32_t>(regs.cx) << 16 | regs.dx);
-      mem.Write(kMidnightFlagAddress, 0);
+      SetBda32(machine_, kBdaTickCount, static_cast<uint32_t>(regs.cx) << 16 | regs.dx);
+      SetBda8(machine_, kBdaMidnightFlag, 0);
       return;
     case 0x02: {  // real-time clock: CH hours, CL minutes, DH seconds in BCD, DL no DST
       const TimeOfDay t = AdvanceTimeOfDay(boot_, machine_.now());
@@ -79,13 +69,12 @@ void TimerTick::OnInt1A(Registers& regs) {
 }
 
 void TimerTick::OnTick() {
-  AddressSpace& mem = machine_.memory();
-  uint32_t ticks = ReadDword(mem, kTickCountAddress) + 1;
+  uint32_t ticks = Bda32(machine_, kBdaTickCount) + 1;
   if (ticks >= kTicksPerDay) {
     ticks = 0;
-    mem.Write(kMidnightFlagAddress, 1);
+    SetBda8(machine_, kBdaMidnightFlag, 1);
   }
-  WriteDword(mem, kTickCountAddress, ticks);
+  SetBda32(machine_, kBdaTickCount, ticks);
   Registers hook;
   machine_.Interrupt(kUserTickVector, hook);
   Out(Pic::kCommandPort, Pic::kNonSpecificEoi);

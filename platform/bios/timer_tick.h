@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/far_ptr.h"
-#include "platform/registers.h"
+#include "platform/core/far_ptr.h"
+#include "platform/core/registers.h"
 #include "platform/time_of_day.h"
 
 namespace platform {
@@ -17,8 +17,6 @@ class Machine;
 
 namespace bios {
 
-inline constexpr uint32_t kTickCountAddress = 0x46C;     // 0040:006Ch
-inline constexpr uint32_t kMidnightFlagAddress = 0x470;  // 0040:0070h
 // Ticks in a day as the BIOS counts them (24 h at 1193182 / 65536 Hz, rounded).
 inline constexpr uint32_t kTicksPerDay = 0x1800B0;
 

@@ -4,7 +4,8 @@
 
 #include "platform/bios/bios_data.h"
 #include "platform/bios/video_bios.h"
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
+#include "platform/vga/register_map.h"
 
 namespace platform::bios {
 namespace {
@@ -12,7 +13,6 @@ namespace {
 constexpr uint16_t kVbeOk = 0x004F;
 constexpr uint16_t kVbeFailed = 0x014F;
 constexpr uint16_t kVbeVersion = 0x0102;
-constexpr uint16_t kSeqIndex = 0x3C4;
 constexpr uint16_t kPreserveMemory = 0x8000;  // BX bit 15 of 4F02h
 
 struct VesaEntry {
@@ -151,11 +151,11 @@ void VideoBios::VesaWindow(Registers& r) {
       r.ax = kVbeFailed;
       return;
     }
-    Out(kSeqIndex, vga::kSeqBank);
-    Out(kSeqIndex + 1, static_cast<uint8_t>(r.dx));
+    Out(vga::kPortSeqIndex, vga::kSeqBank);
+    Out(vga::kPortSeqIndex + 1, static_cast<uint8_t>(r.dx));
   } else if (r.bh() == 0x01) {
-    Out(kSeqIndex, vga::kSeqBank);
-    r.dx = In(kSeqIndex + 1) & 0x0F;
+    Out(vga::kPortSeqIndex, vga::kSeqBank);
+    r.dx = In(vga::kPortSeqIndex + 1) & 0x0F;
   } else {
     r.ax = kVbeFailed;
     return;

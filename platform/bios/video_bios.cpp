@@ -5,22 +5,12 @@
 
 #include "platform/bios/bios_data.h"
 #include "platform/bios/font.h"
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
+#include "platform/vga/register_map.h"
 
 namespace platform::bios {
 namespace {
 
-constexpr uint16_t kAttrPort = 0x3C0;  // index and data through one flip-flop
-constexpr uint16_t kAttrRead = 0x3C1;
-constexpr uint16_t kMiscWrite = 0x3C2;
-constexpr uint16_t kSeqIndex = 0x3C4;
-constexpr uint16_t kDacMask = 0x3C6;
-constexpr uint16_t kDacReadIndex = 0x3C7;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-constexpr uint16_t kGcIndex = 0x3CE;
-constexpr uint16_t kCrtcColour = 0x3D4;
-constexpr uint16_t kCrtcMono = 0x3B4;
 constexpr uint8_t kAttrDisplayOn = 0x20;  // palette address source: the screen shows
 constexpr uint8_t kCrtcProtect = 0x80;    // CRTC 11h bit 7 locks 00h-07h
 
@@ -214,30 +204,31 @@ void VideoBios::ApplyMode(const ModeParams& p, bool keep) {
   }
   if (p.text) memory_.load_plane(2, 0, TextFontPlane());
   UpdateBiosData(p, keep);
-  In(p.mono ? 0x3BA : 0x3DA);
-  Out(kAttrPort, kAttrDisplayOn);
+  In(p.mono ? vga::kPortMonoStatus1 : vga::kPortColorStatus1);
+  Out(vga::kPortAttribute, kAttrDisplayOn);
 }
 
 void VideoBios::ProgramRegisters(const RegisterSet& regs, bool mono, uint8_t extended) {
-  In(0x3BA), In(0x3DA);  // whichever is live resets the attribute flip-flop
-  Out(kAttrPort, 0x00);  // palette address source off: blank while loading
-  Out(kSeqIndex, 0x00);
-  Out(kSeqIndex + 1, 0x01);  // synchronous reset while the clock changes
+  In(vga::kPortMonoStatus1),
+      In(vga::kPortColorStatus1);  // whichever is live resets the attribute flip-flop
+  Out(vga::kPortAttribute, 0x00);  // palette address source off: blank while loading
+  Out(vga::kPortSeqIndex, 0x00);
+  Out(vga::kPortSeqIndex + 1, 0x01);  // synchronous reset while the clock changes
   for (uint8_t i = 1; i < vga::kSequencerRegs; ++i) {
-    Out(kSeqIndex, i);
-    Out(kSeqIndex + 1, regs.seq[i]);
+    Out(vga::kPortSeqIndex, i);
+    Out(vga::kPortSeqIndex + 1, regs.seq[i]);
   }
   if (profile_.super_vga()) {
-    Out(kSeqIndex, vga::kSeqExtendedMode);
-    Out(kSeqIndex + 1, extended);
-    Out(kSeqIndex, vga::kSeqBank);
-    Out(kSeqIndex + 1, 0x00);
+    Out(vga::kPortSeqIndex, vga::kSeqExtendedMode);
+    Out(vga::kPortSeqIndex + 1, extended);
+    Out(vga::kPortSeqIndex, vga::kSeqBank);
+    Out(vga::kPortSeqIndex + 1, 0x00);
   }
-  Out(kMiscWrite, regs.misc);
-  Out(kSeqIndex, 0x00);
-  Out(kSeqIndex + 1, regs.seq[0]);
+  Out(vga::kPortMiscWrite, regs.misc);
+  Out(vga::kPortSeqIndex, 0x00);
+  Out(vga::kPortSeqIndex + 1, regs.seq[0]);
 
-  const uint16_t crtc = mono ? kCrtcMono : kCrtcColour;
+  const uint16_t crtc = mono ? vga::kPortMonoCrtcIndex : vga::kPortColorCrtcIndex;
   Out(crtc, 0x11);
   Out(crtc + 1, regs.crtc[0x11] & ~kCrtcProtect);  // unlock 00h-07h first
   for (uint8_t i = 0; i < vga::kCrtcRegs; ++i) {
@@ -245,21 +236,21 @@ void VideoBios::ProgramRegisters(const RegisterSet& regs, bool mono, uint8_t ext
     Out(crtc + 1, regs.crtc[i]);
   }
   for (uint8_t i = 0; i < vga::kGraphicsRegs; ++i) {
-    Out(kGcIndex, i);
-    Out(kGcIndex + 1, regs.gc[i]);
+    Out(vga::kPortGcIndex, i);
+    Out(vga::kPortGcIndex + 1, regs.gc[i]);
   }
   In(crtc + 6);
   for (uint8_t i = 0; i < vga::kAttributeRegs; ++i) {
-    Out(kAttrPort, i);
-    Out(kAttrPort, regs.attr[i]);
+    Out(vga::kPortAttribute, i);
+    Out(vga::kPortAttribute, regs.attr[i]);
   }
 }
 
 void VideoBios::LoadDac(DacDefault which) {
   const std::array<uint8_t, 256 * 3> dac = DefaultDac(which);
-  Out(kDacMask, 0xFF);
-  Out(kDacWriteIndex, 0x00);
-  for (int i = 0; i < DefaultDacEntries(which) * 3; ++i) Out(kDacData, dac[i]);
+  Out(vga::kPortDacMask, 0xFF);
+  Out(vga::kPortDacWriteIndex, 0x00);
+  for (int i = 0; i < DefaultDacEntries(which) * 3; ++i) Out(vga::kPortDacData, dac[i]);
 }
 
 void VideoBios::UpdateBiosData(const ModeParams& p, bool keep) {
@@ -272,7 +263,7 @@ void VideoBios::UpdateBiosData(const ModeParams& p, bool keep) {
   SetBda8(m, kBdaCursorEnd, 0x07);  // the CGA-style shape 0607h (an underline)
   SetBda8(m, kBdaCursorStart, 0x06);
   SetBda8(m, kBdaActivePage, 0);
-  SetBda16(m, kBdaCrtcPort, p.mono ? kCrtcMono : kCrtcColour);
+  SetBda16(m, kBdaCrtcPort, p.mono ? vga::kPortMonoCrtcIndex : vga::kPortColorCrtcIndex);
   SetBda8(m, kBdaModeControl, p.mode_control);
   SetBda8(m, kBdaPalette, p.palette);
   SetBda8(m, kBdaRowsMinus1, p.rows_minus_1);
@@ -291,13 +282,13 @@ void VideoBios::Palette(Registers& r) {
   const uint16_t status = static_cast<uint16_t>(Bda16(machine_, kBdaCrtcPort) + 6);
   const auto write_attr = [status](uint8_t index, uint8_t value) {
     In(status);
-    Out(kAttrPort, index | kAttrDisplayOn);
-    Out(kAttrPort, value);
+    Out(vga::kPortAttribute, index | kAttrDisplayOn);
+    Out(vga::kPortAttribute, value);
   };
   const auto read_attr = [status](uint8_t index) {
     In(status);
-    Out(kAttrPort, index | kAttrDisplayOn);
-    const uint8_t v = In(kAttrRead);
+    Out(vga::kPortAttribute, index | kAttrDisplayOn);
+    const uint8_t v = In(vga::kPortAttributeRead);
     In(status);
     return v;
   };
@@ -329,26 +320,28 @@ void VideoBios::Palette(Registers& r) {
       WriteMem8(table + 16, read_attr(0x11));
       break;
     case 0x10:
-      Out(kDacWriteIndex, r.bl());
-      Out(kDacData, r.dh()), Out(kDacData, r.ch()), Out(kDacData, r.cl());
+      Out(vga::kPortDacWriteIndex, r.bl());
+      Out(vga::kPortDacData, r.dh()), Out(vga::kPortDacData, r.ch()),
+          Out(vga::kPortDacData, r.cl());
       break;
     case 0x12:
-      Out(kDacWriteIndex, r.bl());
-      for (uint32_t i = 0; i < 3u * r.cx; ++i) Out(kDacData, ReadMem8(table + i));
+      Out(vga::kPortDacWriteIndex, r.bl());
+      for (uint32_t i = 0; i < 3u * r.cx; ++i) Out(vga::kPortDacData, ReadMem8(table + i));
       break;
     case 0x15:
-      Out(kDacReadIndex, r.bl());
-      r.set_dh(In(kDacData)), r.set_ch(In(kDacData)), r.set_cl(In(kDacData));
+      Out(vga::kPortDacReadIndex, r.bl());
+      r.set_dh(In(vga::kPortDacData)), r.set_ch(In(vga::kPortDacData)),
+          r.set_cl(In(vga::kPortDacData));
       break;
     case 0x17:
-      Out(kDacReadIndex, r.bl());
-      for (uint32_t i = 0; i < 3u * r.cx; ++i) WriteMem8(table + i, In(kDacData));
+      Out(vga::kPortDacReadIndex, r.bl());
+      for (uint32_t i = 0; i < 3u * r.cx; ++i) WriteMem8(table + i, In(vga::kPortDacData));
       break;
     case 0x18:
-      Out(kDacMask, r.bl());
+      Out(vga::kPortDacMask, r.bl());
       break;
     case 0x19:
-      r.set_bl(In(kDacMask));
+      r.set_bl(In(vga::kPortDacMask));
       break;
     default:
       break;

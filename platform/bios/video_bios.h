@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/bios/video_modes.h"
-#include "platform/machine.h"
+#include "platform/core/machine.h"
 #include "platform/vga/profile.h"
 
 namespace platform::vga {

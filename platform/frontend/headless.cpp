@@ -4,8 +4,8 @@
 #include <iostream>
 #include <utility>
 
-#include "platform/machine.h"
-#include "platform/program_exit.h"
+#include "platform/core/machine.h"
+#include "platform/exit_codes.h"
 
 namespace platform::frontend {
 

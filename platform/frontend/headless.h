@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/costs.h"
+#include "platform/core/costs.h"
 #include "platform/frontend/script.h"
 #include "platform/frontend/settings.h"
 
@@ -28,8 +28,6 @@ class Machine;
 }
 
 namespace platform::frontend {
-
-inline constexpr int kExitCaptureFailed = 124;
 
 // What the engine drives; the program runner fills these with the real devices.
 struct HeadlessDevices {
@@ -97,7 +95,7 @@ class HeadlessFrontEnd {
 
 // The script named by the settings, or an empty one when none is set. A script
 // that cannot be read or has bad lines is reported on `log` ("FILE:LINE:
-// reason" per line) and refused: nullopt, and the run ends with kExitBadScript.
+// reason" per line) and refused: nullopt, and the run ends with kExitBadSettings.
 std::optional<Script> ScriptFromSettings(const Settings& settings, const KeyNameCheck& is_key_name,
                                          std::ostream& log);
 

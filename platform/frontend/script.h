@@ -13,7 +13,7 @@
 // '#' starts a comment; blank lines are ignored; arguments are separated by
 // blanks. A script with any bad line is refused before the program starts: each
 // bad line is reported as "FILE:LINE: reason" and the run ends with exit code
-// kExitBadScript (2).
+// kExitBadSettings (2).
 #pragma once
 
 #include <cstdint>
@@ -25,9 +25,6 @@
 #include <vector>
 
 namespace platform::frontend {
-
-// Exit code of a run whose script (or settings) were refused before the program started.
-inline constexpr int kExitBadScript = 2;
 
 // Bounds of the numbers a script may hold: a sleep up to one virtual day, and
 // mouse motion that fits the driver's 16-bit mickey counters.

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "platform/bios/keyboard.h"
+#include "platform/core/machine.h"
+#include "platform/dos/mouse_driver.h"
+#include "platform/exit_codes.h"
 #include "platform/frontend/png.h"
-#include "platform/machine.h"
-#include "platform/mouse_driver.h"
 #include "platform/pc.h"
-#include "platform/program_exit.h"
 #include "platform/vga/scanout.h"
 
 namespace platform::frontend {

@@ -31,8 +31,6 @@ class Pc;
 
 namespace platform::frontend {
 
-inline constexpr int kExitWindowClosed = 255;
-
 // Whether SDL's video starts here; on failure `why` (when given) says why.
 // SDL stays initialised on success, for the window to come.
 bool WindowAvailable(std::string* why);

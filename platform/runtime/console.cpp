@@ -2,14 +2,15 @@
 
 #include <cstdio>
 
-#include "platform/cpu.h"
+#include "platform/bios/bios_data.h"
+#include "platform/core/bus.h"
 #include "platform/runtime/runtime.h"
 
 namespace platform::runtime {
 namespace {
 
 // BIOS data area byte 0462h: the page on display, where DOS's console writes.
-constexpr FarPtr kActivePage{0x0040, 0x0062};
+constexpr FarPtr kActivePage = bios::Bda(bios::kBdaActivePage);
 // Foreground colour the teletype uses in graphics modes.
 constexpr uint8_t kTeletypeColour = 0x07;
 

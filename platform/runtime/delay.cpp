@@ -1,6 +1,6 @@
 #include "platform/runtime/delay.h"
 
-#include "platform/machine.h"
+#include "platform/core/machine.h"
 
 namespace platform::runtime {
 
@@ -9,7 +9,7 @@ void Delay(uint16_t ms) {
   const Nanoseconds target = machine.now() + ms * kNsPerMs;
   while (machine.now() < target) {
     if (machine.scheduler().next_due() <= target) {
-      machine.Halt();
+      machine.Hlt();
     } else {
       machine.SafePoint(target - machine.now());
     }

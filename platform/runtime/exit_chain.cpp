@@ -1,7 +1,7 @@
 #include "platform/runtime/exit_chain.h"
 
-#include "platform/cpu.h"
-#include "platform/program_exit.h"
+#include "platform/core/bus.h"
+#include "platform/exit_codes.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/runtime.h"
 

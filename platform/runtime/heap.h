@@ -14,7 +14,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/far_ptr.h"
+#include "platform/core/far_ptr.h"
 
 namespace platform::runtime {
 

@@ -1,6 +1,6 @@
 #include "platform/runtime/random.h"
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/runtime/runtime.h"
 
 namespace platform::runtime {

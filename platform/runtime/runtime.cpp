@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 
 namespace platform::runtime {
 namespace {

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/far_ptr.h"
-#include "platform/machine.h"
+#include "platform/core/far_ptr.h"
+#include "platform/core/machine.h"
 #include "platform/runtime/exit_chain.h"
 #include "platform/runtime/heap.h"
 

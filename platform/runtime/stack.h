@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/far_ptr.h"
+#include "platform/core/far_ptr.h"
 
 namespace platform::runtime {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/cpu.h"
-#include "platform/machine.h"
+#include "platform/core/bus.h"
+#include "platform/core/machine.h"
 #include "platform/runtime/heap.h"
 #include "platform/runtime/runtime.h"
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/far_ptr.h"
+#include "platform/core/far_ptr.h"
 #include "platform/runtime/short_string.h"
 
 namespace platform::runtime {

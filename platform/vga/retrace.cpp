@@ -1,6 +1,6 @@
 // The beam: where in the frame the CRT controller is at the machine's time,
 // Input Status 1 from that, and the event at the start of each vertical retrace.
-#include "platform/machine.h"
+#include "platform/core/machine.h"
 #include "platform/vga/register_map.h"
 #include "platform/vga/vga.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/costs.h"
+#include "platform/core/costs.h"
 #include "platform/vga/vga_state.h"
 
 namespace platform::vga {

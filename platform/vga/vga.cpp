@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/machine.h"
+#include "platform/core/machine.h"
 #include "platform/vga/register_map.h"
 
 namespace platform::vga {

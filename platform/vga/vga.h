@@ -91,7 +91,7 @@ class Vga {
   void FillMemory(uint32_t linear, uint32_t count, uint8_t value);
   void DecodeWindow() const;
   // Lends the bus the plain store path and the Map Mask while the registers
-  // allow it (memory.h, ports.h); closes them otherwise.
+  // allow it (address_space.h, port_bus.h); closes them otherwise.
   void UpdateLanes() const;
   void UpdateMaskLane() const;
   // crtc.cpp

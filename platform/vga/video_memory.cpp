@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/machine.h"
-#include "platform/memory.h"
+#include "platform/core/address_space.h"
+#include "platform/core/machine.h"
 #include "platform/vga/plane_word.h"
 #include "platform/vga/register_map.h"
 #include "platform/vga/vga.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/runtime/heap.h"
 #include "tests/fuzz/fuzz_pc.h"
 #include "toolkit/fli.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/program.h"
 #include "platform/runtime/exit_chain.h"
-#include "platform/runtime/keys.h"
+#include "platform/runtime/key_input.h"
 
 namespace rt = platform::runtime;
 
@@ -97,7 +97,7 @@ void Main() {
         if (down && !was_down && row >= 0 && row < count) rt::Halt(row);
         was_down = down;
       }
-      if (!redraw) platform::Halt();  // until the next interrupt: an idle menu costs nothing
+      if (!redraw) platform::Hlt();  // until the next interrupt: an idle menu costs nothing
     }
     if (redraw) continue;
     const char key = rt::ReadKey();

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/programs/read_png.h"
-#include "tests/platform/programs/run_process.h"
+#include "tests/platform/program/read_png.h"
+#include "tests/platform/program/run_process.h"
 
 namespace platform::testing {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/bios/bios_data.h"
+#include "platform/bios/key_codes.h"
 #include "platform/bios/keyboard.h"
-#include "platform/bios/keys.h"
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/pc.h"
 #include "platform/program.h"
 #include "toolkit/timer.h"
@@ -82,8 +82,8 @@ int LastShown(const Watch& w) { return w.shown.empty() ? -1 : w.shown.rbegin()->
 
 uint16_t BufferHead(platform::Pc& pc) {
   platform::AddressSpace& memory = pc.machine().memory();
-  return static_cast<uint16_t>(memory.Peek(platform::bios::kBufferHeadAddress) |
-                               memory.Peek(platform::bios::kBufferHeadAddress + 1) << 8);
+  const uint32_t head = platform::bios::BdaLinear(platform::bios::kBdaBufferHead);
+  return static_cast<uint16_t>(memory.Peek(head) | memory.Peek(head + 1) << 8);
 }
 
 // Runs the demo with a watcher that peeks at the DAC, the buffer head and the

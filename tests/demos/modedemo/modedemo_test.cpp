@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/bios/font.h"
-#include "tests/platform/programs/read_png.h"
-#include "tests/platform/programs/run_process.h"
+#include "tests/platform/program/read_png.h"
+#include "tests/platform/program/run_process.h"
 
 namespace platform::testing {
 namespace {

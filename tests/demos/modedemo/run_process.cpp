@@ -1,2 +1,2 @@
 // The end-to-end tests' process runner, shared with the platform's program tests.
-#include "tests/platform/programs/run_process.cpp"
+#include "tests/platform/program/run_process.cpp"

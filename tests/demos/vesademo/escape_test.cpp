@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/bios/bios_data.h"
-#include "platform/bios/keys.h"
+#include "platform/bios/key_codes.h"
 #include "platform/pc.h"
 #include "platform/program.h"
 

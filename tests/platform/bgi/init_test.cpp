@@ -13,7 +13,7 @@
 #include "bgi_fixture.h"
 #include "platform/bios/bios_data.h"
 #include "platform/runtime/heap.h"
-#include "tests/platform/programs/run_process.h"
+#include "tests/platform/program/run_process.h"
 
 namespace platform::bgi::testing {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "fake_adapter.h"
 #include "platform/bios/bios_data.h"
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 
 namespace platform::bios::testing {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/bios/video_bios.h"
-#include "platform/machine.h"
+#include "platform/core/machine.h"
 
 namespace platform::bios::testing {
 

@@ -8,7 +8,7 @@
 #include "platform/bios/bios_data.h"
 #include "platform/bios/font.h"
 #include "platform/bios/video_bios.h"
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/vga/scanout.h"
 #include "platform/vga/vga.h"
 #include "standard_modes.h"

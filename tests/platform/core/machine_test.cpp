@@ -1,8 +1,8 @@
-#include "platform/machine.h"
+#include "platform/core/machine.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 
 namespace platform {
 namespace {
@@ -97,9 +97,8 @@ TEST(Machine, UnclaimedVectorsReturnRegistersUnchanged) {
 TEST(Machine, InterruptClearsIfAndFarCallKeepsIt) {
   Machine m;
   bool seen_if = true;
-  const FarPtr h = m.RegisterHandler("probe", [&](Registers&) {
-    seen_if = Machine::Current().interrupts_enabled();
-  });
+  const FarPtr h = m.RegisterHandler(
+      "probe", [&](Registers&) { seen_if = Machine::Current().interrupts_enabled(); });
   m.SetVector(0x61, h);
   Registers r;
   Intr(0x61, r);
@@ -122,9 +121,8 @@ struct PicFixture : ::testing::Test {
   std::vector<int> taken;
   void SetUp() override {
     for (int irq = 0; irq < 8; ++irq) {
-      m.SetVector(static_cast<uint8_t>(8 + irq), m.RegisterHandler("irq", [this, irq](Registers&) {
-        taken.push_back(irq);
-      }));
+      m.SetVector(static_cast<uint8_t>(8 + irq),
+                  m.RegisterHandler("irq", [this, irq](Registers&) { taken.push_back(irq); }));
     }
   }
 };
@@ -140,8 +138,8 @@ TEST_F(PicFixture, IrqWithoutEndOfInterruptBlocksLowerAndEqualPriority) {
   m.pic().Raise(1);
   In(0x80);
   EXPECT_EQ(taken, (std::vector<int>{3, 1}));  // higher priority nests
-  Out(0x20, 0x20);                            // EOI ends IRQ 1
-  Out(0x20, 0x20);                            // EOI ends IRQ 3; 3 then 5 follow
+  Out(0x20, 0x20);                             // EOI ends IRQ 1
+  Out(0x20, 0x20);                             // EOI ends IRQ 3; 3 then 5 follow
   EXPECT_EQ(taken, (std::vector<int>{3, 1, 3}));
 }
 
@@ -209,10 +207,10 @@ TEST(Scheduler, HaltJumpsToTheNextEvent) {
   Machine m;
   bool fired = false;
   m.scheduler().Arm(m.scheduler().AddSource([&](Nanoseconds) { fired = true; }), 123'456);
-  Halt();
+  Hlt();
   EXPECT_TRUE(fired);
   EXPECT_EQ(m.now(), 123'456u);
-  EXPECT_THROW(Halt(), MachineFault);  // nothing left to wake the CPU
+  EXPECT_THROW(Hlt(), MachineFault);  // nothing left to wake the CPU
 }
 
 }  // namespace

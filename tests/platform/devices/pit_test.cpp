@@ -1,12 +1,12 @@
-#include "platform/pit.h"
+#include "platform/devices/pit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "platform/cpu.h"
-#include "platform/machine.h"
+#include "platform/core/bus.h"
+#include "platform/core/machine.h"
 
 namespace platform {
 namespace {
@@ -35,7 +35,7 @@ struct PitFixture : ::testing::Test {
       if (m.scheduler().next_due() > t) {
         m.SafePoint(t - m.now());
       } else {
-        m.Halt();
+        m.Hlt();
       }
     }
   }
@@ -82,7 +82,7 @@ TEST(Pit, RatesAtDivisorsZeroAnd1193) {
       const uint32_t n = c.divisor ? c.divisor : 65536;
       first_clock = ClockAt(start) + 1 + n;  // loaded on the next clock edge
     }
-    while (fresh.now() < start + 10 * kNsPerSecond) fresh.Halt();
+    while (fresh.now() < start + 10 * kNsPerSecond) fresh.Hlt();
     size_t in_window = 0;
     for (Nanoseconds t : seen) in_window += t <= start + 10 * kNsPerSecond;
     EXPECT_EQ(in_window, c.edges_in_10s) << "divisor " << c.divisor;
@@ -141,7 +141,7 @@ TEST(Pit, NewCountWithoutControlWordWaitsForThePeriodEnd) {
     Out(0x40, static_cast<uint8_t>(c.new_count));
     Out(0x40, static_cast<uint8_t>(c.new_count >> 8));
     EXPECT_EQ(p.divisor(0), c.new_count);
-    while (seen.size() < 3) fresh.Halt();
+    while (seen.size() < 3) fresh.Hlt();
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(static_cast<double>(seen[i]), ClockNs(static_cast<double>(start + c.edges[i])),
                   1.0)

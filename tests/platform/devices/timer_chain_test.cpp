@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "platform/bios/timer_tick.h"
-#include "platform/cpu.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
-#include "platform/pit.h"
+#include "platform/core/bus.h"
+#include "platform/core/machine.h"
+#include "platform/devices/pit.h"
+#include "platform/dos/dos.h"
 
 namespace platform {
 namespace {
@@ -55,7 +55,7 @@ TEST(TimerChain, FastTimerKeepsTheBiosTickAtItsRate) {
   Intr(0x21, r);
 
   const Nanoseconds end = m.now() + 10 * kNsPerSecond;
-  while (m.now() < end) m.Halt();
+  while (m.now() < end) m.Hlt();
   // 10 s at 1193182 / 1193 Hz; the BIOS sees 1193 of every 65536 of them.
   EXPECT_NEAR(tick_count, 10001, 1);
   EXPECT_EQ(first_chain_at, 55);  // 54 * 1193 < 65536 <= 55 * 1193

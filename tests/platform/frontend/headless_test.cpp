@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/machine.h"
-#include "platform/program_exit.h"
+#include "platform/core/machine.h"
+#include "platform/exit_codes.h"
 
 namespace platform::frontend {
 namespace {
@@ -70,7 +70,7 @@ struct FakePc {
       ++waits;
       front_end->OnKeyWait(true);
       if (!buffer.empty()) break;
-      machine.Halt();
+      machine.Hlt();
     }
     std::string key = buffer.front();
     buffer.pop_front();
@@ -352,7 +352,7 @@ TEST(Headless, ABadScriptIsRefusedBeforeTheProgramStarts) {
   EXPECT_FALSE(ScriptFromSettings(settings, AnyKeyName, log).has_value());
   EXPECT_EQ(log.str(), path.string() + ":3: unknown command 'jump'\n" + path.string() +
                            ":4: sleep: 'later' is not a whole number\n");
-  EXPECT_EQ(kExitBadScript, 2);
+  EXPECT_EQ(kExitBadSettings, 2);
 
   // No script set: an empty one, no complaint.
   settings.script_path.clear();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fake_pc.h"
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/runtime/delay.h"
 #include "platform/runtime/random.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fake_pc.h"
-#include "platform/program_exit.h"
+#include "platform/exit_codes.h"
 #include "platform/runtime/runtime.h"
 
 namespace platform::runtime {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/core/machine.h"
 #include "platform/runtime/runtime.h"
 
 namespace platform::runtime::testing {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fake_pc.h"
-#include "platform/cpu.h"
-#include "platform/program_exit.h"
+#include "platform/core/bus.h"
+#include "platform/exit_codes.h"
 #include "platform/runtime/runtime.h"
 
 namespace platform::runtime {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/bios/bios_data.h"
+#include "platform/exit_codes.h"
 #include "platform/pc.h"
-#include "platform/program_exit.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/heap.h"
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/bios/keyboard.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
-#include "platform/program_exit.h"
+#include "platform/core/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/exit_codes.h"
 #include "platform/runtime/exit_chain.h"
-#include "platform/runtime/keys.h"
+#include "platform/runtime/key_input.h"
 #include "platform/runtime/random.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/stream.h"
@@ -28,7 +28,8 @@ RuntimeSettings Quiet() {
 
 struct KeyboardCase : ::testing::Test {
   Machine m;
-  bios::Keyboard keyboard{m};
+  KeyboardController controller{m};
+  bios::Keyboard keyboard{m, controller};
   Runtime rt{m, Quiet()};
 
   void Type(std::string_view name) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/program_exit.h"
+#include "platform/exit_codes.h"
 #include "platform/runtime/runtime.h"
 
 namespace platform::runtime {

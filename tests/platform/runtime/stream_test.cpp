@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fake_pc.h"
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 
 namespace platform::runtime {
 namespace {

@@ -219,7 +219,7 @@ TEST_F(VgaTest, ListenerRunsAtEachRetraceStart) {
     saw_retrace = saw_retrace && (vga().InputStatus1() & kStatusRetrace) != 0;
   });
   const uint64_t before = vga().retraces();
-  for (int i = 0; i < 5; ++i) machine_.Halt();  // the retrace is the only event
+  for (int i = 0; i < 5; ++i) machine_.Hlt();  // the retrace is the only event
   EXPECT_EQ(calls, 5);
   EXPECT_EQ(vga().retraces(), before + 5);
   EXPECT_TRUE(saw_retrace);
@@ -270,7 +270,7 @@ TEST_F(VgaTest, RetraceStartBeyondTheTotalNeverComes) {
   const uint64_t before = vga().retraces();
   machine_.SafePoint(kNsPerSecond);
   EXPECT_EQ(vga().retraces(), before);
-  EXPECT_THROW(machine_.Halt(), MachineFault);
+  EXPECT_THROW(machine_.Hlt(), MachineFault);
 }
 
 TEST_F(VgaTest, PeekingTheStatusLeavesTheFlipFlop) {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/cpu.h"
-#include "platform/machine.h"
+#include "platform/core/bus.h"
+#include "platform/core/machine.h"
 #include "platform/vga/profile.h"
 #include "platform/vga/vga.h"
 #include "tests/platform/standard_modes.h"

@@ -4,7 +4,7 @@
 #include "platform/program.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/exit_chain.h"
-#include "platform/runtime/keys.h"
+#include "platform/runtime/key_input.h"
 
 namespace rt = platform::runtime;
 

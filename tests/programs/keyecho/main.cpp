@@ -1,11 +1,11 @@
 // keyecho: a small program for the end-to-end tests of the PC. It writes every
 // key it reads and, after each key, the mouse driver's position and buttons,
 // until Escape.
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/program.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/exit_chain.h"
-#include "platform/runtime/keys.h"
+#include "platform/runtime/key_input.h"
 
 namespace rt = platform::runtime;
 

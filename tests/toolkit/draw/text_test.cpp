@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "tests/toolkit/modes/toolkit_pc.h"
 
 namespace toolkit_testing {

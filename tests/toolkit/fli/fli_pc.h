@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/pc.h"
 #include "toolkit/colorio.h"
 #include "toolkit/fli.h"

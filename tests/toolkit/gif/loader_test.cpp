@@ -2,7 +2,7 @@
 // colour table, and the LZW decoder's cases with codes worked out on paper.
 #include <algorithm>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "tests/toolkit/gif/gif_builder.h"
 #include "tests/toolkit/gif/gif_fixture.h"
 
@@ -257,7 +257,8 @@ TEST_F(LoadGifTest, ARowThatEndsAfterAStringKeepsThePreviousRowBeyondIt) {
     GifSpec s;
     s.width = 16;
     s.height = 2;
-    s.data = Codes({kClear, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 258, c.last, kEnd});
+    s.data =
+        Codes({kClear, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 258, c.last, kEnd});
     ScreenState.LineWidth = 16;
     Put("T.GIF", BuildGif(s));
     EXPECT_EQ(Load("T.GIF"), c.result);

@@ -4,7 +4,7 @@
 // Pixels are compared with Pillow's decode (Debian's /usr/bin/python3).
 #include <cstdlib>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "tests/toolkit/gif/gif_builder.h"
 #include "tests/toolkit/gif/gif_fixture.h"
 
@@ -107,9 +107,8 @@ TEST_F(PlacementTest, RowsPastThe64KWindowAreDropped) {
   GifSpec s;
   s.width = 320;
   s.height = 900;
-  s.data = SinglePixelCodes(320, 900, [](uint32_t x, uint32_t r) {
-    return static_cast<uint16_t>((x + 7 * r) & 0xFF);
-  });
+  s.data = SinglePixelCodes(
+      320, 900, [](uint32_t x, uint32_t r) { return static_cast<uint16_t>((x + 7 * r) & 0xFF); });
   ScreenState.LineWidth = 320;
   Put("T.GIF", BuildGif(s));
   const Bytes want = PillowDecode("T.GIF");
@@ -174,9 +173,8 @@ TEST_F(PlacementTest, The128KWindowTakesRowsUpToBfffh) {
   GifSpec s;
   s.width = 640;
   s.height = 300;
-  s.data = SinglePixelCodes(640, 300, [](uint32_t x, uint32_t r) {
-    return static_cast<uint16_t>((x + r) & 0xFF);
-  });
+  s.data = SinglePixelCodes(
+      640, 300, [](uint32_t x, uint32_t r) { return static_cast<uint16_t>((x + r) & 0xFF); });
   Put("T.GIF", BuildGif(s));
   EXPECT_EQ(Load("T.GIF", 600), kGifOk);
   for (uint32_t r = 0; r < 219; ++r) {
@@ -212,8 +210,9 @@ TEST_F(PlacementTest, DataGoesOnPastAFullTableWithoutAClear) {
   }
   ASSERT_EQ(bits, 12);
   for (int i = 0; i < 9000; ++i) {
-    const uint16_t code = i % 3 == 0 ? 4095 : i % 3 == 1 ? static_cast<uint16_t>(300 + i % 3000)
-                                                         : static_cast<uint16_t>(i % 256);
+    const uint16_t code = i % 3 == 0   ? 4095
+                          : i % 3 == 1 ? static_cast<uint16_t>(300 + i % 3000)
+                                       : static_cast<uint16_t>(i % 256);
     p.Put(code, 12);
     pixels += code < 256 ? 1 : 2;  // every entry here is a pixel and one more
   }
@@ -257,9 +256,8 @@ TEST_F(PlacementTest, TheWidestFreeSizeLineFits) {
   GifSpec s;
   s.width = 720;
   s.height = 3;
-  s.data = SinglePixelCodes(720, 3, [](uint32_t x, uint32_t r) {
-    return static_cast<uint16_t>((x + 5 * r) & 0xFF);
-  });
+  s.data = SinglePixelCodes(
+      720, 3, [](uint32_t x, uint32_t r) { return static_cast<uint16_t>((x + 5 * r) & 0xFF); });
   Put("W.GIF", BuildGif(s));
   EXPECT_EQ(Load("W.GIF"), kGifOk);
   for (uint32_t r = 0; r < 3; ++r) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/pc.h"
 #include "platform/runtime/heap.h"
 #include "toolkit/colorio.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "tests/toolkit/modes/toolkit_pc.h"
 
 namespace toolkit_testing {

@@ -1,7 +1,7 @@
 // PutPixel, GetPixel and ClearPage against the planes, in every kind of mode.
 #include <gtest/gtest.h>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "tests/toolkit/modes/toolkit_pc.h"
 
 namespace toolkit_testing {

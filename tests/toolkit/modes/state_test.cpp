@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/bios/bios_data.h"
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "tests/toolkit/modes/toolkit_pc.h"
 
 namespace toolkit_testing {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "tests/toolkit/modes/toolkit_pc.h"
 
 namespace toolkit_testing {

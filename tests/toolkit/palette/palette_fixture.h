@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
 #include "platform/pc.h"
 #include "platform/runtime/heap.h"
 #include "toolkit/palette.h"

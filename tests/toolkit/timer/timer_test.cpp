@@ -6,11 +6,12 @@
 
 #include <vector>
 
+#include "platform/bios/bios_data.h"
 #include "platform/bios/timer_tick.h"
-#include "platform/cpu.h"
+#include "platform/core/bus.h"
+#include "platform/exit_codes.h"
 #include "platform/pc.h"
 #include "platform/program.h"
-#include "platform/program_exit.h"
 #include "platform/runtime/exit_chain.h"
 
 namespace {
@@ -37,15 +38,16 @@ class TimerTest : public ::testing::Test {
   FarPtr Vector8() { return pc.machine().GetVector(8); }
   void RunFor(Nanoseconds ns) {
     const Nanoseconds end = pc.machine().now() + ns;
-    while (pc.machine().now() < end) pc.machine().Halt();
+    while (pc.machine().now() < end) pc.machine().Hlt();
   }
   void RunUntilTick(uint32_t tick) {
-    while (TickCount.raw() < tick) pc.machine().Halt();
+    while (TickCount.raw() < tick) pc.machine().Hlt();
   }
   uint32_t BiosTicks() {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i)
-      v = v << 8 | pc.machine().memory().Peek(platform::bios::kTickCountAddress + i);
+      v = v << 8 |
+          pc.machine().memory().Peek(platform::bios::BdaLinear(platform::bios::kBdaTickCount) + i);
     return v;
   }
   static void SetVector8(FarPtr handler) {

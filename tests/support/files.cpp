@@ -1,5 +1,6 @@
 #include "tests/support/files.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -23,6 +24,18 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 
 bool WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   return WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+std::optional<std::filesystem::path> TestdataDir() {
+  const char* set = std::getenv("UNCHAINED_TESTDATA");
+  const std::filesystem::path dir = set != nullptr && *set != '\0' ? set : UNCHAINED_TESTDATA_DIR;
+  std::error_code error;
+  if (!std::filesystem::is_directory(dir, error)) return std::nullopt;
+  return dir;
+}
+
+std::string TestdataSkipReason() {
+  return "no test corpus: set UNCHAINED_TESTDATA to a folder of gif/ and fli/ test files";
 }
 
 }  // namespace support

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,11 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 // Writes (replaces) the file; false when it cannot be written.
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes);
 bool WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// The corpus of other programs' GIF and FLI/FLC files with their references:
+// UNCHAINED_TESTDATA when set, else ../shared/testdata beside the checkout; nothing
+// when that folder is not there. Tests that need it skip with TestdataSkipReason().
+std::optional<std::filesystem::path> TestdataDir();
+std::string TestdataSkipReason();
 
 }  // namespace support

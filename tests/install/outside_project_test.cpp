@@ -67,9 +67,11 @@ TEST_F(OutsideProject, BuildsADemoAgainstAStagedInstallAndDrawsTheSamePicture) {
   // The demo's files as they are, and a CMakeLists.txt a user would write.
   const fs::path project = root_ / "app";
   fs::create_directories(project);
-  for (const auto& entry : fs::directory_iterator(fs::path(UNCHAINED_SOURCE_DIR) / "demos" / kDemo)) {
+  for (const auto& entry :
+       fs::directory_iterator(fs::path(UNCHAINED_SOURCE_DIR) / "demos" / kDemo)) {
     const std::string ext = entry.path().extension().string();
-    if (ext == ".cpp" || ext == ".h") fs::copy_file(entry.path(), project / entry.path().filename());
+    if (ext == ".cpp" || ext == ".h")
+      fs::copy_file(entry.path(), project / entry.path().filename());
   }
   support::WriteFile(project / "CMakeLists.txt",
                      "cmake_minimum_required(VERSION 3.25)\n"
@@ -94,7 +96,8 @@ TEST_F(OutsideProject, BuildsADemoAgainstAStagedInstallAndDrawsTheSamePicture) {
   const fs::path inside_run = root_ / "inside";
   fs::create_directories(outside_run);
   fs::create_directories(inside_run);
-  ASSERT_EQ(RunHeadless(build / "app", outside_run), 0) << support::ReadFile(outside_run / "run.txt");
+  ASSERT_EQ(RunHeadless(build / "app", outside_run), 0)
+      << support::ReadFile(outside_run / "run.txt");
   ASSERT_EQ(RunHeadless(fs::path(UNCHAINED_BIN_DIR) / kDemo, inside_run), 0)
       << support::ReadFile(inside_run / "run.txt");
   const std::string picture = support::ReadFile(outside_run / "picture.png");

@@ -1,11 +1,14 @@
 #include "tools/pictures/convert.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "tools/pictures/gif_file.h"
@@ -23,7 +26,10 @@ constexpr const char* kScaleScript = R"(
 import sys
 from PIL import Image
 src, w, h, aspect = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
-im = Image.open(src)
+try:
+    im = Image.open(src)
+except Exception:
+    sys.exit(3)
 im.load()
 if im.mode in ('RGBA', 'LA', 'PA') or 'transparency' in im.info:
     im = im.convert('RGBA')
@@ -42,8 +48,32 @@ sys.stdout.buffer.write(out.tobytes())
 
 }  // namespace
 
+std::string ToolkitSizeRefusal(int width, int height) {
+  const bool line =
+      width % 8 == 0 && ((width >= 240 && width <= 360) || (width >= 480 && width <= 720));
+  if (!line) {
+    return "no mode of the toolkit has lines of " + std::to_string(width) +
+           " pixels (320 or 640, or a multiple of 8 from 240 to 360 or from 480 to 720)";
+  }
+  const int rows = 0x10000 / (width / 4);
+  if (height < 1 || height > rows) {
+    return std::to_string(height) + " rows of " + std::to_string(width) +
+           " pixels do not fit the 64 KB of video memory the loader reaches (at most " +
+           std::to_string(rows) + ")";
+  }
+  return {};
+}
+
 std::string ReadScaled(const std::string& path, int width, int height, double pixel_aspect,
                        RgbImage& out) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return path + ": no such file";
+  if (std::filesystem::is_directory(path, error)) return path + ": is a directory";
+  if (FILE* probe = std::fopen(path.c_str(), "rb")) {
+    std::fclose(probe);
+  } else {
+    return path + ": cannot be read (" + std::strerror(errno) + ")";
+  }
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return std::string("pipe: ") + std::strerror(errno);
   posix_spawn_file_actions_t actions;
@@ -51,6 +81,8 @@ std::string ReadScaled(const std::string& path, int width, int height, double pi
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+  // Pillow's own complaints are tracebacks; the exit status says what we report.
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::string w = std::to_string(width), h = std::to_string(height);
   std::string aspect = std::to_string(pixel_aspect);
   std::vector<char*> argv = {const_cast<char*>(kPython),
@@ -80,6 +112,9 @@ std::string ReadScaled(const std::string& path, int width, int height, double pi
   close(pipe_fds[0]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+    return path + ": not a picture Pillow can read";
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return path + ": cannot read this picture";
   out = RgbImage(width, height);

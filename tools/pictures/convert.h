@@ -15,6 +15,11 @@ struct ConvertOptions {
                               // modes 0.83 (5/6), 320x400 1.67, so that the picture keeps its shape
 };
 
+// Why the toolkit cannot show a GIF of this size, or empty when it can: the
+// width must be the line of one of its modes, and the rows must fit the video
+// memory the loader writes.
+std::string ToolkitSizeRefusal(int width, int height);
+
 // Any format Pillow opens; transparent parts become black. Empty on success, else the reason.
 std::string ReadScaled(const std::string& path, int width, int height, double pixel_aspect,
                        RgbImage& out);

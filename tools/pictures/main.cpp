@@ -18,7 +18,8 @@ constexpr const char* kUsage =
     "                                          scale IN to fit, reduce to 256 colours;\n"
     "                                          A: a pixel's width over its height as shown\n"
     "                                          (0.833 for 320x200 and 640x400, 1.667 for\n"
-    "                                          320x400; 1 by default)\n";
+    "                                          320x400; 1 by default)\n"
+    "       picturetool --help                 this text\n";
 
 bool ParseSize(std::string_view text, int& value) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -37,10 +38,20 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// A malformed command line: the reason, the usage, exit code 2.
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "picturetool: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string_view command = argc > 1 ? argv[1] : "";
+  if (command == "--help" || command == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (command == "demos" && argc == 3) {
     for (const pictures::DemoPicture& picture : pictures::DemoPictures()) {
       std::string path = std::string(argv[2]) + "/" + std::string(picture.file);
@@ -59,7 +70,11 @@ int main(int argc, char** argv) {
   }
   if (command == "convert" && argc >= 6) {
     int width = 0, height = 0;
-    if (!ParseSize(argv[4], width) || !ParseSize(argv[5], height)) return Fail("bad size");
+    if (!ParseSize(argv[4], width)) return UsageError("bad width " + std::string(argv[4]));
+    if (!ParseSize(argv[5], height)) return UsageError("bad height " + std::string(argv[5]));
+    if (const std::string refusal = pictures::ToolkitSizeRefusal(width, height); !refusal.empty()) {
+      return UsageError(refusal);
+    }
     pictures::ConvertOptions options;
     for (int i = 6; i < argc; ++i) {
       std::string_view option = argv[i];
@@ -67,15 +82,15 @@ int main(int argc, char** argv) {
         options.dither = true;
       } else if (option.starts_with(kAspectOption)) {
         if (!ParseAspect(option.substr(kAspectOption.size()), options.pixel_aspect)) {
-          return Fail("bad pixel aspect");
+          return UsageError("bad pixel aspect " + std::string(option));
         }
       } else {
-        return Fail("unknown option " + std::string(option));
+        return UsageError("unknown option " + std::string(option));
       }
     }
     std::string error = pictures::ConvertPicture(argv[2], argv[3], width, height, options);
     return error.empty() ? 0 : Fail(error);
   }
-  std::fputs(kUsage, stderr);
-  return 1;
+  if (command.empty()) return UsageError("no command");
+  return UsageError("unknown command or wrong number of arguments: " + std::string(command));
 }

@@ -155,7 +155,8 @@ TEST_F(Convert, UnreadableInputsFailCleanly) {
   }
 }
 
-// The program itself: exit code 0 and a file for a good command, 1 and no file otherwise.
+// The program itself: exit code 0 and a file for a good command; 2 and no file for a
+// malformed command line, 1 for a command that fails.
 TEST_F(Convert, CommandLine) {
   WritePng(Path("in.png"), 64, 32, Quadrants());
   const std::string tool = std::string(UNCHAINED_BIN_DIR) + "/picturetool";
@@ -166,17 +167,17 @@ TEST_F(Convert, CommandLine) {
   };
   const Case cases[] = {
       {"convert " + Path("in.png") + " " + Path("a.gif") + " 640 400 --dither", 0, "a.gif"},
-      {"convert " + Path("in.png") + " " + Path("b.gif") + " 640", 1, nullptr},
-      {"convert " + Path("in.png") + " " + Path("c.gif") + " 640 0", 1, nullptr},
-      {"convert " + Path("in.png") + " " + Path("d.gif") + " 640 x4", 1, nullptr},
+      {"convert " + Path("in.png") + " " + Path("b.gif") + " 640", 2, nullptr},
+      {"convert " + Path("in.png") + " " + Path("c.gif") + " 640 0", 2, nullptr},
+      {"convert " + Path("in.png") + " " + Path("d.gif") + " 640 x4", 2, nullptr},
       {"convert " + Path("in.png") + " " + Path("g.gif") + " 320 400 --pixel-aspect=1.667", 0,
        "g.gif"},
-      {"convert " + Path("in.png") + " " + Path("h.gif") + " 320 400 --pixel-aspect=wide", 1,
+      {"convert " + Path("in.png") + " " + Path("h.gif") + " 320 400 --pixel-aspect=wide", 2,
        nullptr},
-      {"convert " + Path("in.png") + " " + Path("i.gif") + " 320 400 --sharpen", 1, nullptr},
+      {"convert " + Path("in.png") + " " + Path("i.gif") + " 320 400 --sharpen", 2, nullptr},
       {"draw LOADDEMO.GIF " + Path("e.gif"), 0, "e.gif"},
       {"draw NOSUCH.GIF " + Path("f.gif"), 1, nullptr},
-      {"", 1, nullptr},
+      {"", 2, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -254,6 +254,9 @@ void FloodFill(uint16_t X, uint16_t Y) {
     uint16_t left = x;
     while (left > 0 && GetPixel(static_cast<uint16_t>(left - 1), y) == region) --left;
     DrawHLine(left, y, right);
+    // A page that does not keep what is drawn (text mode, no memory there) would
+    // give the same seeds for ever: the fill ends instead.
+    if (GetPixel(x, y) == region) break;
     if (y > 0) ScanRow(queue, left, right, static_cast<uint16_t>(y - 1), region);
     if (y < ScreenState.MaxY) ScanRow(queue, left, right, static_cast<uint16_t>(y + 1), region);
   }

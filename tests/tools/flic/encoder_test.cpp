@@ -149,8 +149,8 @@ TEST(Flicenc, PngFramesBecomeAnAnimation) {
       "      if (x + i * 4) % 16 < 8: im.putpixel((x, y), (200, 4 * y, 100 + i))\n"
       "  im.save('f%d.png' % i)\n"
       "Image.new('RGB', (32, 20)).save('small.png')\n"
-      "im = Image.radial_gradient('L').resize((64, 40)).convert('RGB')\n"
-      "im.paste(Image.linear_gradient('L').resize((64, 20)).convert('RGB'))\n"
+      "im = Image.radial_gradient('L').resize((320, 200)).convert('RGB')\n"
+      "im.paste(Image.linear_gradient('L').resize((320, 100)).convert('RGB'))\n"
       "im.save('many.png')\n\"";
   ASSERT_EQ(std::system(make.c_str()), 0);
   const std::string enc = std::string(UNCHAINED_BIN_DIR) + "/flicenc";
@@ -181,7 +181,8 @@ TEST(Flicenc, PngFramesBecomeAnAnimation) {
               png)
         << "frame " << i << ": at most 256 colours keep them exactly";
   }
-  // Many colours: the 6x6x6 cube, within half a step (25.5) of the picture.
+  // Many colours: the 6x6x6 cube, within half a step (25.5) of the picture (an
+  // FLI is always 320x200).
   ASSERT_EQ(std::system((enc + " --fli -o '" + (dir / "b.fli").string() + "' '" +
                          (dir / "many.png").string() + "'")
                             .c_str()),

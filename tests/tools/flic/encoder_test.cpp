@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "tests/support/files.h"
 #include "tests/toolkit/fli/ffmpeg_oracle.h"
 #include "tests/toolkit/fli/sample_frames.h"
 
@@ -228,8 +228,7 @@ TEST(Flicenc, PngFramesBecomeAnAnimation) {
 
 TEST(Kavelorn, SixtyFourFramesOf320x200WithPaletteChangesThroughout) {
   const fs::path file = fs::path(UNCHAINED_BIN_DIR) / ".." / "data" / "KAVELORN.FLI";
-  std::ifstream in(file, std::ios::binary);
-  const Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const Bytes b = support::ReadBytes(file);
   ASSERT_GE(b.size(), 128u);
   EXPECT_EQ(b[4] | b[5] << 8, 0xAF11);
   EXPECT_EQ(b[6] | b[7] << 8, 64);

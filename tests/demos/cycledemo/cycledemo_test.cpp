@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "tests/platform/program/read_png.h"
-#include "tests/platform/program/run_process.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace platform::testing {
 namespace {
@@ -142,16 +143,16 @@ Seen Read(const Image& frame) {
 // One run in its own directory. A capture named `stop.png` meets a directory of
 // that name, cannot be written and so ends the run there (exit code 124).
 struct DemoRun {
-  TempDir dir;
-  ProcessResult result;
+  support::TempDir dir;
+  support::ProcessResult result;
   DemoRun(const std::string& name, const std::string& script, const std::string& adapter = "svga")
       : dir("cycledemo-" + name) {
     fs::create_directory(dir / "stop.png");
     std::ofstream(dir / "s.script") << script;
-    result = RunProgramProcess("cycledemo", dir.path(),
-                               {{"UNCHAINED_SCRIPT", "s.script"},
-                                {"UNCHAINED_CAPTURE_DIR", dir.path().string()},
-                                {"UNCHAINED_ADAPTER", adapter}});
+    result = support::RunProgramProcess("cycledemo", dir.path(),
+                                        {{"UNCHAINED_SCRIPT", "s.script"},
+                                         {"UNCHAINED_CAPTURE_DIR", dir.path().string()},
+                                         {"UNCHAINED_ADAPTER", adapter}});
   }
   Image Frame(const std::string& file) const { return ReadPng(dir / file); }
 };
@@ -291,7 +292,7 @@ TEST(Cycledemo, TheQuestionTakesAnyKeyAndTheFanFollowsInTheFirstMode) {
     EXPECT_EQ(run.result.exit_code, kStopped) << run.result.err;
     EXPECT_EQ(run.result.out, kQuestion);
     // The text screen's first line, its trailing blank left out.
-    EXPECT_EQ(ReadFile(run.dir / "question.txt").substr(0, kQuestion.size()),
+    EXPECT_EQ(support::ReadFile(run.dir / "question.txt").substr(0, kQuestion.size()),
               kQuestion.substr(0, kQuestion.size() - 1) + "\n");
     const Seen seen = Read(run.Frame("first.png"));
     EXPECT_EQ(seen.matches, 1);
@@ -371,7 +372,8 @@ TEST(Cycledemo, APlainVgaEndsAfterTheLast320PixelMode) {
 
 TEST(Cycledemo, TheTourRunsThroughAndShowsTheFans) {
   SKIP_LONG_RUN_WHEN_SANITIZED();
-  const std::string tour = ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos/cycledemo/tour.script");
+  const std::string tour =
+      support::ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos/cycledemo/tour.script");
   ASSERT_FALSE(tour.empty());
   const DemoRun run("tour", tour);
   EXPECT_EQ(run.result.exit_code, 0) << run.result.err;

@@ -1,18 +1,19 @@
 // drawdemo end to end: the program run headless with scripts, checked on its
 // exit code, its console output and the captured frames.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -37,11 +38,6 @@ struct DemoRun {
   }
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Runs drawdemo on the given adapter with the script, in a fresh directory.
 DemoRun RunDrawdemo(const std::string& name, const std::string& adapter,
                     const std::string& script) {
@@ -52,14 +48,13 @@ DemoRun RunDrawdemo(const std::string& name, const std::string& adapter,
   fs::create_directories(run.dir);
   const fs::path script_path = run.dir / "run.script";
   std::ofstream(script_path) << script;
-  const std::string command = "cd '" + run.dir.string() +
-                              "' && UNCHAINED_FRONTEND=headless UNCHAINED_ADAPTER=" + adapter +
-                              " UNCHAINED_SCRIPT=run.script UNCHAINED_CAPTURE_DIR=. '" +
-                              std::string(UNCHAINED_BIN_DIR) + "/drawdemo' >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadFile(run.dir / "out.txt");
-  run.err = ReadFile(run.dir / "err.txt");
+  support::ProcessResult result = support::RunProgramProcess("drawdemo", run.dir,
+                                                             {{"UNCHAINED_ADAPTER", adapter},
+                                                              {"UNCHAINED_SCRIPT", "run.script"},
+                                                              {"UNCHAINED_CAPTURE_DIR", "."}});
+  run.exit_code = result.exit_code;
+  run.out = std::move(result.out);
+  run.err = std::move(result.err);
   return run;
 }
 
@@ -131,12 +126,12 @@ TEST(Drawdemo, AnExtendedKeyStartsTwoPasses) {
                                    "wait-key\ncapture third.png\nkey Escape\n");
   ASSERT_EQ(f1.exit_code, 0) << f1.err;
   ASSERT_EQ(keys.exit_code, 0) << keys.err;
-  const std::string first = ReadFile(f1.dir / "first.png");
-  const std::string third = ReadFile(f1.dir / "third.png");
+  const std::string first = support::ReadFile(f1.dir / "first.png");
+  const std::string third = support::ReadFile(f1.dir / "third.png");
   ASSERT_FALSE(first.empty());
   ASSERT_FALSE(third.empty());
-  EXPECT_EQ(first, ReadFile(keys.dir / "first.png"));
-  EXPECT_EQ(third, ReadFile(keys.dir / "third.png"));
+  EXPECT_EQ(first, support::ReadFile(keys.dir / "first.png"));
+  EXPECT_EQ(third, support::ReadFile(keys.dir / "third.png"));
   EXPECT_NE(first, third) << "each pass draws a new picture";
 }
 
@@ -145,13 +140,14 @@ TEST(Drawdemo, TheSameScriptGivesTheSameBytes) {
   const DemoRun b = RunDrawdemo("same_b", "svga", kOnePass);
   ASSERT_EQ(a.exit_code, 0) << a.err;
   ASSERT_EQ(b.exit_code, 0) << b.err;
-  const std::string png = ReadFile(a.dir / "pass.png");
+  const std::string png = support::ReadFile(a.dir / "pass.png");
   ASSERT_FALSE(png.empty());
-  EXPECT_EQ(png, ReadFile(b.dir / "pass.png"));
+  EXPECT_EQ(png, support::ReadFile(b.dir / "pass.png"));
 }
 
 TEST(Drawdemo, TheTourScriptRunsToEscape) {
-  const std::string tour = ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos/drawdemo/tour.script");
+  const std::string tour =
+      support::ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos/drawdemo/tour.script");
   ASSERT_FALSE(tour.empty());
   const DemoRun run = RunDrawdemo("tour", "vga", tour);
   EXPECT_EQ(run.exit_code, 0) << run.err;

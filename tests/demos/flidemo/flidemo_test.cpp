@@ -3,15 +3,16 @@
 // must be frames of the animation as ffmpeg decodes it.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 #include "tests/toolkit/fli/ffmpeg_oracle.h"
 #include "tools/flic/encoder.h"
 
@@ -28,11 +29,6 @@ struct DemoRun {
   fs::path dir;
 };
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 fs::path FreshDir(const std::string& name) {
   const fs::path dir = fs::path(::testing::TempDir()) / ("flidemo_" + name);
   fs::remove_all(dir);
@@ -44,14 +40,11 @@ DemoRun RunFlidemo(const fs::path& dir, const std::string& script) {
   DemoRun run;
   run.dir = dir;
   std::ofstream(dir / "run.script") << script;
-  const std::string command = "cd '" + dir.string() +
-                              "' && UNCHAINED_FRONTEND=headless UNCHAINED_SCRIPT=run.script "
-                              "UNCHAINED_CAPTURE_DIR=. '" +
-                              std::string(UNCHAINED_BIN_DIR) + "/flidemo' >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadText(dir / "out.txt");
-  run.err = ReadText(dir / "err.txt");
+  support::ProcessResult result = support::RunProgramProcess(
+      "flidemo", dir, {{"UNCHAINED_SCRIPT", "run.script"}, {"UNCHAINED_CAPTURE_DIR", "."}});
+  run.exit_code = result.exit_code;
+  run.out = std::move(result.out);
+  run.err = std::move(result.err);
   return run;
 }
 
@@ -172,8 +165,8 @@ TEST(Flidemo, WithoutAPlayableFileItThanksAtOnce) {
 TEST(Flidemo, TheTourScriptRuns) {
   const fs::path dir = FreshDir("tour");
   fs::copy_file(kKavelorn, dir / "KAVELORN.FLI");
-  const DemoRun r =
-      RunFlidemo(dir, ReadText(fs::path(UNCHAINED_SOURCE_DIR) / "demos/flidemo/tour.script"));
+  const DemoRun r = RunFlidemo(
+      dir, support::ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos/flidemo/tour.script"));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, kThanks);
   for (const char* name : {"flidemo-1.png", "flidemo-2.png", "flidemo-3.png"}) {

@@ -1,6 +1,6 @@
 // flidemo in-process, where the DAC and the BIOS keyboard buffer can be
-// watched in virtual time while it plays: the program itself, its main renamed
-// so that the test binary keeps its own.
+// watched in virtual time while it plays: the program itself, from the demo's
+// library.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "demos/flidemo/demo.h"
 #include "platform/bios/bios_data.h"
 #include "platform/bios/key_codes.h"
 #include "platform/bios/keyboard.h"
@@ -16,10 +17,6 @@
 #include "platform/program.h"
 #include "toolkit/timer.h"
 #include "tools/flic/encoder.h"
-
-#define main FlidemoMain
-#include "demos/flidemo/main.cpp"
-#undef main
 
 namespace {
 
@@ -119,8 +116,8 @@ Watch PlayAndType(const fs::path& dir, const Case& c) {
     scheduler.Arm(sample_slot, due + kSampleNs);
   });
   scheduler.Arm(sample_slot, 0);
-  // The demo's units in its own order.
-  w.exit_code = platform::RunOnPc(pc, {"flidemo", {InitColorIo, InitModes}, Main});
+  // The demo as its own main() starts it: its units in its order.
+  w.exit_code = platform::RunOnPc(pc, flidemo::Program());
   scheduler.Disarm(sample_slot);
   // What the buffer still holds, taken only while int 16h 01h says a key waits.
   for (int i = 0; i < 16; ++i) {
@@ -152,9 +149,21 @@ class FlidemoKeys : public ::testing::Test {
 
 TEST_F(FlidemoKeys, AKeyEndsThePlaybackAfterTheFrameAndItsWait) {
   const Case cases[] = {
-      {"a key early in the frame", 3, 5 * platform::kNsPerMs, {"x"}, ""},
-      {"a key just before the frame's wait ends", 3, 95 * platform::kNsPerMs, {"x"}, ""},
-      {"a key without a character", 4, 50 * platform::kNsPerMs, {"F1"}, ""},
+      {.what = "a key early in the frame",
+       .frame = 3,
+       .after = 5 * platform::kNsPerMs,
+       .keys = {"x"},
+       .left = ""},
+      {.what = "a key just before the frame's wait ends",
+       .frame = 3,
+       .after = 95 * platform::kNsPerMs,
+       .keys = {"x"},
+       .left = ""},
+      {.what = "a key without a character",
+       .frame = 4,
+       .after = 50 * platform::kNsPerMs,
+       .keys = {"F1"},
+       .left = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,10 +195,22 @@ TEST_F(FlidemoKeys, AKeyEndsThePlaybackAfterTheFrameAndItsWait) {
 
 TEST_F(FlidemoKeys, TheKeyThatEndsItIsTakenAndNoOther) {
   const Case cases[] = {
-      {"one key", 2, 10 * platform::kNsPerMs, {"x"}, ""},
-      {"a key without a character", 2, 10 * platform::kNsPerMs, {"F1"}, ""},
-      {"two keys", 2, 10 * platform::kNsPerMs, {"x", "y"}, "y"},
-      {"three keys", 2, 10 * platform::kNsPerMs, {"x", "y", "z"}, "yz"},
+      {.what = "one key", .frame = 2, .after = 10 * platform::kNsPerMs, .keys = {"x"}, .left = ""},
+      {.what = "a key without a character",
+       .frame = 2,
+       .after = 10 * platform::kNsPerMs,
+       .keys = {"F1"},
+       .left = ""},
+      {.what = "two keys",
+       .frame = 2,
+       .after = 10 * platform::kNsPerMs,
+       .keys = {"x", "y"},
+       .left = "y"},
+      {.what = "three keys",
+       .frame = 2,
+       .after = 10 * platform::kNsPerMs,
+       .keys = {"x", "y", "z"},
+       .left = "yz"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

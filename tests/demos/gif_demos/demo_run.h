@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,28 +11,25 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/bios/font.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace gif_demos {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline fs::path DataDir() { return fs::path(UNCHAINED_BIN_DIR) / ".." / "data"; }
 
 inline std::string TourScript(const std::string& demo) {
-  return ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos" / demo / "tour.script");
+  return support::ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos" / demo / "tour.script");
 }
 
 struct DemoRun {
@@ -51,21 +47,21 @@ struct DemoRun {
 };
 
 struct RunOptions {
-  std::string script;
-  std::map<std::string, std::string> env;  // UNCHAINED_ADAPTER and the like
+  std::string script = {};
+  std::map<std::string, std::string> env = {};  // UNCHAINED_ADAPTER and the like
   // Pictures copied from the data directory: {file in data, name in the run directory}.
-  std::vector<std::pair<std::string, std::string>> pictures;
+  std::vector<std::pair<std::string, std::string>> pictures = {};
   // Anything else to do to the directory before the run (damage a file, ...).
-  std::function<void(const fs::path& dir)> prepare;
+  std::function<void(const fs::path& dir)> prepare = {};
 };
 
 // A picture that is not what the demo wants: another data file in its place,
 // a file of the given bytes, or (neither) no file at all.
 struct PictureCase {
   const char* name;
-  const char* copy_as_picture;  // a data file put in place of the picture, or none
-  bool write;                   // or a file of these bytes
-  std::string_view contents;
+  const char* copy_as_picture = nullptr;  // a data file put in place of the picture, or none
+  bool write = false;                     // or a file of these bytes
+  std::string_view contents = {};
 };
 
 // Puts the case's file, if any, in place of `picture` for the run.
@@ -90,15 +86,13 @@ inline void RunDemo(DemoRun& run, const std::string& demo, const std::string& na
   }
   if (options.prepare) options.prepare(run.dir);
   std::ofstream(run.dir / "run.script") << options.script;
-  std::string command = "cd '" + run.dir.string() +
-                        "' && env UNCHAINED_FRONTEND=headless UNCHAINED_SCRIPT=run.script "
-                        "UNCHAINED_CAPTURE_DIR=.";
-  for (const auto& [key, value] : options.env) command += " " + key + "='" + value + "'";
-  command += " '" + std::string(UNCHAINED_BIN_DIR) + "/" + demo + "' >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadFile(run.dir / "out.txt");
-  run.err = ReadFile(run.dir / "err.txt");
+  std::map<std::string, std::string> env = options.env;
+  env.emplace("UNCHAINED_SCRIPT", "run.script");
+  env.emplace("UNCHAINED_CAPTURE_DIR", ".");
+  support::ProcessResult result = support::RunProgramProcess(demo, run.dir, env);
+  run.exit_code = result.exit_code;
+  run.out = std::move(result.out);
+  run.err = std::move(result.err);
 }
 
 struct Rgb {
@@ -165,7 +159,7 @@ inline Picture GifAsShown(const DemoRun& run, const std::string& gif) {
 inline std::vector<Rgb> GifPalette(const DemoRun& run, const std::string& gif) {
   const fs::path out = run.dir / (gif + ".pal");
   if (!Oracle("palette", DataDir() / gif, out)) return {};
-  const std::string bytes = ReadFile(out);
+  const std::string bytes = support::ReadFile(out);
   std::vector<Rgb> pal;
   for (size_t i = 0; i + 2 < bytes.size(); i += 3) {
     pal.push_back({Shown(static_cast<uint8_t>(bytes[i])), Shown(static_cast<uint8_t>(bytes[i + 1])),
@@ -185,7 +179,7 @@ inline Picture HalvesAsShown(const DemoRun& run, const std::string& gif) {
 inline int NearestToWhite(const DemoRun& run, const std::string& gif) {
   const fs::path out = run.dir / (gif + ".white.txt");
   if (!Oracle("white", DataDir() / gif, out)) return -1;
-  return std::stoi("0" + ReadFile(out));
+  return std::stoi("0" + support::ReadFile(out));
 }
 
 // Pixels of a region of the frame that differ from `expected` (x, y in the frame):

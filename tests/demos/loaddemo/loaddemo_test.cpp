@@ -16,8 +16,9 @@ TEST(Loaddemo, TheTourFadesThePictureInAsPillowDecodesIt) {
   const std::string tour = TourScript("loaddemo");
   ASSERT_FALSE(tour.empty());
   DemoRun run;
-  RunDemo(run, "loaddemo", "tour",
-          {tour, {{"UNCHAINED_ADAPTER", "vga"}}, {{kPicture, kPicture}}, {}});
+  RunDemo(
+      run, "loaddemo", "tour",
+      {.script = tour, .env = {{"UNCHAINED_ADAPTER", "vga"}}, .pictures = {{kPicture, kPicture}}});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "");
   const Picture gif = GifAsShown(run, kPicture);
@@ -82,7 +83,8 @@ TEST(Loaddemo, APictureOfFewerRowsLeavesTheRestInColourZero) {
   // FINDDEMO.GIF is 320 wide and 102 rows high.
   DemoRun run;
   RunDemo(run, "loaddemo", "short",
-          {"wait-key\ncapture shown.png\nkey Enter\n", {}, {{"FINDDEMO.GIF", kPicture}}, {}});
+          {.script = "wait-key\ncapture shown.png\nkey Enter\n",
+           .pictures = {{"FINDDEMO.GIF", kPicture}}});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const Picture gif = GifAsShown(run, "FINDDEMO.GIF");
   const std::vector<Rgb> pal = GifPalette(run, "FINDDEMO.GIF");
@@ -98,11 +100,11 @@ TEST(Loaddemo, APictureOfFewerRowsLeavesTheRestInColourZero) {
 
 TEST(Loaddemo, AMissingOrUnusableFileEndsTheRunSilentlyWhileTheScreenIsBlack) {
   const PictureCase cases[] = {
-      {"missing", nullptr, false, ""},
-      {"not-a-gif", nullptr, true, "BM6\x0c\0\0\0\0\0\0"sv},
-      {"version-90a", nullptr, true, "GIF90a\x40\x01\x90\x01\xf7\0\0"sv},
-      {"empty", nullptr, true, ""},
-      {"too-wide", "SUPERVGA.GIF", false, ""},
+      {.name = "missing"},
+      {.name = "not-a-gif", .write = true, .contents = "BM6\x0c\0\0\0\0\0\0"sv},
+      {.name = "version-90a", .write = true, .contents = "GIF90a\x40\x01\x90\x01\xf7\0\0"sv},
+      {.name = "empty", .write = true, .contents = ""},
+      {.name = "too-wide", .copy_as_picture = "SUPERVGA.GIF"},
   };
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,7 +130,9 @@ TEST(Loaddemo, WithoutAVgaTheMessageAndNothingElse) {
     SCOPED_TRACE(adapter);
     DemoRun run;
     RunDemo(run, "loaddemo", adapter,
-            {"", {{"UNCHAINED_ADAPTER", adapter}}, {{kPicture, kPicture}}, {}});
+            {.script = "",
+             .env = {{"UNCHAINED_ADAPTER", adapter}},
+             .pictures = {{kPicture, kPicture}}});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "This program requires a VGA-board !\n");
   }

@@ -25,8 +25,9 @@ TEST(Matchdemo, TheTourShowsThePictureItsTwoHalvesAndTheCaptionsThenFadesToBlues
   const std::string tour = TourScript("matchdemo");
   ASSERT_FALSE(tour.empty());
   DemoRun run;
-  RunDemo(run, "matchdemo", "tour",
-          {tour, {{"UNCHAINED_ADAPTER", "vga"}}, {{kPicture, kPicture}}, {}});
+  RunDemo(
+      run, "matchdemo", "tour",
+      {.script = tour, .env = {{"UNCHAINED_ADAPTER", "vga"}}, .pictures = {{kPicture, kPicture}}});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, kCredit);
   const Picture gif = GifAsShown(run, kPicture);
@@ -84,9 +85,9 @@ TEST(Matchdemo, TheTourShowsThePictureItsTwoHalvesAndTheCaptionsThenFadesToBlues
 
 TEST(Matchdemo, AMissingOrUnusableFileGoesStraightToTheCredit) {
   const PictureCase cases[] = {
-      {"missing", nullptr, false, ""},
-      {"not-a-gif", nullptr, true, "BM"},
-      {"too-wide", "SVGAPAGE.GIF", false, ""},
+      {.name = "missing"},
+      {.name = "not-a-gif", .write = true, .contents = "BM"},
+      {.name = "too-wide", .copy_as_picture = "SVGAPAGE.GIF"},
   };
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,7 +112,9 @@ TEST(Matchdemo, WithoutAVgaTheMessageOnly) {
     SCOPED_TRACE(adapter);
     DemoRun run;
     RunDemo(run, "matchdemo", adapter,
-            {"", {{"UNCHAINED_ADAPTER", adapter}}, {{kPicture, kPicture}}, {}});
+            {.script = "",
+             .env = {{"UNCHAINED_ADAPTER", adapter}},
+             .pictures = {{kPicture, kPicture}}});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "This program requires a VGA board.\n");
   }

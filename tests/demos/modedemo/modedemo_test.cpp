@@ -12,7 +12,8 @@
 
 #include "platform/bios/font.h"
 #include "tests/platform/program/read_png.h"
-#include "tests/platform/program/run_process.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace platform::testing {
 namespace {
@@ -71,14 +72,15 @@ std::vector<uint32_t> HeightsShown(const Image& frame, bool has512k) {
   return found;
 }
 
-ProcessResult RunModedemo(const fs::path& dir, const std::string& script,
-                          const std::string& adapter = "svga", const std::string& time = "") {
+support::ProcessResult RunModedemo(const fs::path& dir, const std::string& script,
+                                   const std::string& adapter = "svga",
+                                   const std::string& time = "") {
   std::ofstream(dir / "s.script") << script;
   std::map<std::string, std::string> env = {{"UNCHAINED_SCRIPT", "s.script"},
                                             {"UNCHAINED_CAPTURE_DIR", dir.string()},
                                             {"UNCHAINED_ADAPTER", adapter}};
   if (!time.empty()) env["UNCHAINED_TIME"] = time;
-  return RunProgramProcess("modedemo", dir, env);
+  return support::RunProgramProcess("modedemo", dir, env);
 }
 
 // Answers the question, then captures the screen at the top of each of the
@@ -105,8 +107,9 @@ TEST(Modedemo, EveryPassShowsItsSizePagesAndRowsInTheLabels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("answer ") + c.answer + ", time '" + c.time + "'");
-    TempDir dir("modedemo-labels");
-    const ProcessResult r = RunModedemo(dir.path(), PassesScript(c.answer, 6), "svga", c.time);
+    support::TempDir dir("modedemo-labels");
+    const support::ProcessResult r =
+        RunModedemo(dir.path(), PassesScript(c.answer, 6), "svga", c.time);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, kQuestion);
     // Before the first pass: the SuperVGA screen, all in black colour 1.
@@ -135,8 +138,8 @@ TEST(Modedemo, EveryPassShowsItsSizePagesAndRowsInTheLabels) {
 TEST(Modedemo, DifferentClocksGiveDifferentSizes) {
   std::set<std::pair<uint32_t, uint32_t>> firsts;
   for (const char* time : {"00:00:01", "09:30:00", "17:12:45"}) {
-    TempDir dir("modedemo-seed");
-    const ProcessResult r = RunModedemo(dir.path(), PassesScript("n", 1), "svga", time);
+    support::TempDir dir("modedemo-seed");
+    const support::ProcessResult r = RunModedemo(dir.path(), PassesScript("n", 1), "svga", time);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const Image frame = ReadPng(dir / "pass1.png");
     firsts.insert({frame.width, frame.height});
@@ -147,8 +150,8 @@ TEST(Modedemo, DifferentClocksGiveDifferentSizes) {
 TEST(Modedemo, WithoutAVgaOnlyTheMessageAndExitCode1) {
   for (const char* adapter : {"ega", "vga-code9"}) {
     SCOPED_TRACE(adapter);
-    TempDir dir("modedemo-novga");
-    const ProcessResult r = RunModedemo(dir.path(), "", adapter);
+    support::TempDir dir("modedemo-novga");
+    const support::ProcessResult r = RunModedemo(dir.path(), "", adapter);
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_EQ(r.out, kNoVga);
   }
@@ -157,8 +160,8 @@ TEST(Modedemo, WithoutAVgaOnlyTheMessageAndExitCode1) {
 TEST(Modedemo, APlainVgaGetsTheQuestionThenTheApology) {
   for (const char* answer : {"y", "n"}) {
     SCOPED_TRACE(answer);
-    TempDir dir("modedemo-vga");
-    const ProcessResult r =
+    support::TempDir dir("modedemo-vga");
+    const support::ProcessResult r =
         RunModedemo(dir.path(), std::string("wait-key\nkey ") + answer + "\n", "vga");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, kQuestion + kNoSvga);
@@ -175,9 +178,9 @@ TEST(Modedemo, AKeyEndsTheProgramWhereItNextLooks) {
   } cases[] = {{"Escape", true}, {"a", true}, {"F1", true}, {"Escape", false}, {"F1", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + (c.during_pass ? " during a pass" : " at the top"));
-    TempDir dir("modedemo-end");
+    support::TempDir dir("modedemo-end");
     const std::string wait = c.during_pass ? "sleep 400\ncapture before.png\n" : "";
-    const ProcessResult r = RunModedemo(
+    const support::ProcessResult r = RunModedemo(
         dir.path(), "wait-key\nkey n\nwait-key\nwait-key\n" + wait + "key " + c.key +
                         "\nsleep 100\ncapture later.png\nsleep 1500\ncapture gone.png\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -195,11 +198,12 @@ TEST(Modedemo, AKeyEndsTheProgramWhereItNextLooks) {
 }
 
 TEST(Modedemo, TheTourRunsThroughAndShowsLabelledSizes) {
-  const std::string tour = ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos/modedemo/tour.script");
+  const std::string tour =
+      support::ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos/modedemo/tour.script");
   ASSERT_FALSE(tour.empty());
-  TempDir dir("modedemo-tour");
+  support::TempDir dir("modedemo-tour");
   std::ofstream(dir / "s.script") << tour;
-  const ProcessResult r = RunProgramProcess(
+  const support::ProcessResult r = support::RunProgramProcess(
       "modedemo", dir.path(),
       {{"UNCHAINED_SCRIPT", "s.script"}, {"UNCHAINED_CAPTURE_DIR", dir.path().string()}});
   EXPECT_EQ(r.exit_code, 0) << r.err;

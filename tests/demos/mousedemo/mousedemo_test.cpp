@@ -1,17 +1,19 @@
 // mousedemo end to end: run headless with mouse scripts, checked on its exit
 // code, its console output and the pictures it leaves on the screen.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -30,11 +32,6 @@ struct DemoRun {
   }
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void RunMousedemo(DemoRun& run, const std::string& name, const std::string& script,
                   const std::map<std::string, std::string>& env = {}) {
   run.dir =
@@ -42,15 +39,13 @@ void RunMousedemo(DemoRun& run, const std::string& name, const std::string& scri
   fs::remove_all(run.dir);
   fs::create_directories(run.dir);
   std::ofstream(run.dir / "run.script") << script;
-  std::string command = "cd '" + run.dir.string() +
-                        "' && env UNCHAINED_FRONTEND=headless UNCHAINED_SCRIPT=run.script "
-                        "UNCHAINED_CAPTURE_DIR=.";
-  for (const auto& [key, value] : env) command += " " + key + "='" + value + "'";
-  command += " '" + std::string(UNCHAINED_BIN_DIR) + "/mousedemo' >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadFile(run.dir / "out.txt");
-  run.err = ReadFile(run.dir / "err.txt");
+  std::map<std::string, std::string> all = env;
+  all.emplace("UNCHAINED_SCRIPT", "run.script");
+  all.emplace("UNCHAINED_CAPTURE_DIR", ".");
+  support::ProcessResult result = support::RunProgramProcess("mousedemo", run.dir, all);
+  run.exit_code = result.exit_code;
+  run.out = std::move(result.out);
+  run.err = std::move(result.err);
 }
 
 struct Point {
@@ -103,7 +98,7 @@ std::vector<Point> SecondStroke() {
 
 TEST(Mousedemo, TheTourDrawsTwoStrokesAndUndoesTheSecond) {
   const std::string tour =
-      ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos" / "mousedemo" / "tour.script");
+      support::ReadFile(fs::path(UNCHAINED_SOURCE_DIR) / "demos" / "mousedemo" / "tour.script");
   ASSERT_FALSE(tour.empty());
   for (const char* adapter : {"svga", "vga"}) {
     SCOPED_TRACE(adapter);

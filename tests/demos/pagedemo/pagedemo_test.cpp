@@ -85,11 +85,12 @@ TEST(Pagedemo, TheTourShowsTheQuestionThenPageZeroThenPageOne) {
   const std::string tour = TourScript("pagedemo");
   ASSERT_FALSE(tour.empty());
   DemoRun run;
-  RunDemo(run, "pagedemo", "tour",
-          {tour, {{"UNCHAINED_ADAPTER", "svga"}}, {{kPicture, kPicture}}, {}});
+  RunDemo(
+      run, "pagedemo", "tour",
+      {.script = tour, .env = {{"UNCHAINED_ADAPTER", "svga"}}, .pictures = {{kPicture, kPicture}}});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, kQuestion);
-  EXPECT_EQ(ReadFile(run.dir / "pagedemo-question.txt").substr(0, 64),
+  EXPECT_EQ(support::ReadFile(run.dir / "pagedemo-question.txt").substr(0, 64),
             "THIS PROGRAM DEMONSTRATES KAVELORN' 2-PAGE 640x400x256 SVGA MODE");
   const Picture gif = GifAsShown(run, kPicture);
   const std::vector<Rgb> pal = GifPalette(run, kPicture);
@@ -103,12 +104,10 @@ TEST(Pagedemo, TheTourShowsTheQuestionThenPageZeroThenPageOne) {
 TEST(Pagedemo, ThePagesKeepAlternatingAtEveryKeyTest) {
   DemoRun run;
   RunDemo(run, "pagedemo", "flips",
-          {"wait-key\nkey Y\n"
-           "wait-key\ncapture a.png\nwait-key\ncapture b.png\n"
-           "wait-key\ncapture c.png\nwait-key\ncapture d.png\nkey Escape\n",
-           {},
-           {{kPicture, kPicture}},
-           {}});
+          {.script = "wait-key\nkey Y\n"
+                     "wait-key\ncapture a.png\nwait-key\ncapture b.png\n"
+                     "wait-key\ncapture c.png\nwait-key\ncapture d.png\nkey Escape\n",
+           .pictures = {{kPicture, kPicture}}});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const Picture gif = GifAsShown(run, kPicture);
   const std::vector<Rgb> pal = GifPalette(run, kPicture);
@@ -134,11 +133,11 @@ TEST(Pagedemo, OnlyYOrLowerCaseYGoesOn) {
     DemoRun run;
     // Going on, the program tests for keys between flips: one frame, then a key ends it.
     // Stopping, it must end at once, before the script's capture.
-    RunDemo(run, "pagedemo", std::string(c.adapter) + "-" + c.key,
-            {"wait-key\nkey " + std::string(c.key) + "\nwait-key\ncapture shown.png\nkey q\n",
-             {{"UNCHAINED_ADAPTER", c.adapter}},
-             {{kPicture, kPicture}},
-             {}});
+    RunDemo(
+        run, "pagedemo", std::string(c.adapter) + "-" + c.key,
+        {.script = "wait-key\nkey " + std::string(c.key) + "\nwait-key\ncapture shown.png\nkey q\n",
+         .env = {{"UNCHAINED_ADAPTER", c.adapter}},
+         .pictures = {{kPicture, kPicture}}});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, kQuestion);
     EXPECT_EQ(fs::exists(run.dir / "shown.png"), c.goes_on);
@@ -155,10 +154,11 @@ TEST(Pagedemo, WithoutTheModeOrThePictureTheProgramEndsAfterTheAnswer) {
     const char* adapter;
     PictureCase picture;
   } cases[] = {
-      {"vga", {"no-supervga", kPicture, false, ""}},
-      {"svga", {"missing", nullptr, false, ""}},
-      {"svga", {"not-a-gif", nullptr, true, "GIF87"}},
-      {"svga", {"narrow", "FINDDEMO.GIF", false, ""}},  // 320 pixels wide
+      {.adapter = "vga", .picture = {.name = "no-supervga", .copy_as_picture = kPicture}},
+      {.adapter = "svga", .picture = {.name = "missing"}},
+      {.adapter = "svga", .picture = {.name = "not-a-gif", .write = true, .contents = "GIF87"}},
+      {.adapter = "svga",
+       .picture = {.name = "narrow", .copy_as_picture = "FINDDEMO.GIF"}},  // 320 pixels wide
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture.name);
@@ -180,7 +180,9 @@ TEST(Pagedemo, WithoutAVgaTheMessageAndNoQuestion) {
     SCOPED_TRACE(adapter);
     DemoRun run;
     RunDemo(run, "pagedemo", adapter,
-            {"", {{"UNCHAINED_ADAPTER", adapter}}, {{kPicture, kPicture}}, {}});
+            {.script = "",
+             .env = {{"UNCHAINED_ADAPTER", adapter}},
+             .pictures = {{kPicture, kPicture}}});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "This program requires a VGA-board !\n");
   }

@@ -17,8 +17,9 @@ TEST(Svgademo, TheTourShowsBlueThenThePictureAsPillowDecodesIt) {
   const std::string tour = TourScript("svgademo");
   ASSERT_FALSE(tour.empty());
   DemoRun run;
-  RunDemo(run, "svgademo", "tour",
-          {tour, {{"UNCHAINED_ADAPTER", "svga"}}, {{kPicture, kPicture}}, {}});
+  RunDemo(
+      run, "svgademo", "tour",
+      {.script = tour, .env = {{"UNCHAINED_ADAPTER", "svga"}}, .pictures = {{kPicture, kPicture}}});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "");
   const Picture gif = GifAsShown(run, kPicture);
@@ -58,10 +59,9 @@ TEST(Svgademo, OneSuperVgaPageNeedsNoMoreThan256K) {
   // The mode through a plain BIOS mode number would do as well; this board has 256 KB.
   DemoRun run;
   RunDemo(run, "svgademo", "256k",
-          {"wait-key\ncapture shown.png\nkey Space\n",
-           {{"UNCHAINED_ADAPTER", "svga256"}},
-           {{kPicture, kPicture}},
-           {}});
+          {.script = "wait-key\ncapture shown.png\nkey Space\n",
+           .env = {{"UNCHAINED_ADAPTER", "svga256"}},
+           .pictures = {{kPicture, kPicture}}});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const Picture gif = GifAsShown(run, kPicture);
   const Picture shown = Frame(run, "shown.png");
@@ -74,10 +74,10 @@ TEST(Svgademo, OneSuperVgaPageNeedsNoMoreThan256K) {
 
 TEST(Svgademo, AMissingOrUnusableFileShowsOnlyBlueAndEndsSilently) {
   const PictureCase cases[] = {
-      {"missing", nullptr, false, ""},
-      {"not-a-gif", nullptr, true, "GIF"},
-      {"version-88a", nullptr, true, "GIF88a\x80\x02\x90\x01\xf7\0\0"sv},
-      {"narrow", "LOADDEMO.GIF", false, ""},  // 320 pixels wide
+      {.name = "missing"},
+      {.name = "not-a-gif", .write = true, .contents = "GIF"},
+      {.name = "version-88a", .write = true, .contents = "GIF88a\x80\x02\x90\x01\xf7\0\0"sv},
+      {.name = "narrow", .copy_as_picture = "LOADDEMO.GIF"},  // 320 pixels wide
   };
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,7 +103,9 @@ TEST(Svgademo, WithoutTheSuperVgaModeTheMessageInTextMode) {
     SCOPED_TRACE(adapter);
     DemoRun run;
     RunDemo(run, "svgademo", adapter,
-            {"", {{"UNCHAINED_ADAPTER", adapter}}, {{kPicture, kPicture}}, {}});
+            {.script = "",
+             .env = {{"UNCHAINED_ADAPTER", adapter}},
+             .pictures = {{kPicture, kPicture}}});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "Sorry. No SuperVGA support for this board\n");
   }

@@ -1,15 +1,12 @@
 // vesademo in-process, where the video BIOS can be asked what happened: the
-// program itself, its main renamed so that the test binary keeps its own.
+// program itself, from the demo's library.
 #include <gtest/gtest.h>
 
+#include "demos/vesademo/demo.h"
 #include "platform/bios/bios_data.h"
 #include "platform/bios/key_codes.h"
 #include "platform/pc.h"
 #include "platform/program.h"
-
-#define main VesademoMain
-#include "demos/vesademo/main.cpp"
-#undef main
 
 namespace platform::testing {
 namespace {
@@ -20,7 +17,7 @@ TEST(VesademoInProcess, EscapeAtThePromptSetsNoModeAtAll) {
   config.runtime.mirror_stdout = false;
   Pc pc(config);
   pc.keyboard().Type(*bios::KeyFromName("Escape"));
-  EXPECT_EQ(RunOnPc(pc, {"vesademo", {}, Main}), 0);
+  EXPECT_EQ(RunOnPc(pc, vesademo::Program()), 0);
   EXPECT_TRUE(pc.video_bios().mode_calls().empty());
   EXPECT_EQ(pc.machine().memory().Peek(0x400 + bios::kBdaVideoMode), 0x03);
 }
@@ -35,7 +32,7 @@ TEST(VesademoInProcess, CloseGraphPutsTextModeBack) {
   pc.keyboard().Type(*bios::KeyFromName("Escape"));
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(UNCHAINED_BIN_DIR);
-  const int code = RunOnPc(pc, {"vesademo", {}, Main});
+  const int code = RunOnPc(pc, vesademo::Program());
   std::filesystem::current_path(before);
   EXPECT_EQ(code, 0);
   const auto& calls = pc.video_bios().mode_calls();

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "tests/platform/program/read_png.h"
-#include "tests/platform/program/run_process.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace platform::testing {
 namespace {
@@ -31,7 +32,7 @@ const uint32_t kBlack = 0, kGreen = Widen(0x15, 0x3F, 0x15), kRed = Widen(0x3F, 
 
 // A directory for one run, with the driver file in it when `with_driver`.
 struct RunDir {
-  TempDir temp;
+  support::TempDir temp;
   RunDir(const std::string& name, bool with_driver = true) : temp(name) {
     if (with_driver) {
       fs::copy_file(fs::path(UNCHAINED_BIN_DIR) / "SVGA256.BGI", temp / "SVGA256.BGI");
@@ -41,18 +42,18 @@ struct RunDir {
   fs::path operator/(const std::string& file) const { return temp / file; }
 };
 
-ProcessResult RunVesademo(const fs::path& dir, const std::string& script,
-                          const std::string& adapter = "svga") {
+support::ProcessResult RunVesademo(const fs::path& dir, const std::string& script,
+                                   const std::string& adapter = "svga") {
   std::ofstream(dir / "s.script") << script;
-  return RunProgramProcess("vesademo", dir,
-                           {{"UNCHAINED_SCRIPT", "s.script"},
-                            {"UNCHAINED_CAPTURE_DIR", dir.string()},
-                            {"UNCHAINED_ADAPTER", adapter}});
+  return support::RunProgramProcess("vesademo", dir,
+                                    {{"UNCHAINED_SCRIPT", "s.script"},
+                                     {"UNCHAINED_CAPTURE_DIR", dir.string()},
+                                     {"UNCHAINED_ADAPTER", adapter}});
 }
 
 TEST(Vesademo, DrawsLinesDotsAndAFillIn640x400) {
   const RunDir dir("vesademo-svga");
-  const ProcessResult r =
+  const support::ProcessResult r =
       RunVesademo(dir.path(), "wait-key\nkey Enter\nwait-key\ncapture p.png\nkey Escape\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, kPrompt);
@@ -83,23 +84,24 @@ TEST(Vesademo, DrawsLinesDotsAndAFillIn640x400) {
 
 TEST(Vesademo, EscapeAtThePromptEndsAtOnce) {
   const RunDir dir("vesademo-escape");
-  const ProcessResult r = RunVesademo(dir.path(), "wait-key\ncapture-text t.txt\nkey Escape\n");
+  const support::ProcessResult r =
+      RunVesademo(dir.path(), "wait-key\ncapture-text t.txt\nkey Escape\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, kPrompt);
-  EXPECT_EQ(ReadFile(dir / "t.txt").substr(0, kPrompt.size()), kPrompt);
+  EXPECT_EQ(support::ReadFile(dir / "t.txt").substr(0, kPrompt.size()), kPrompt);
 }
 
 TEST(Vesademo, AnExtendedKeyAtThePromptDrawsTheSecondPictureAtOnce) {
   // Enter, then a key: the second picture. F1 (0, then its scan code) gets
   // there with one key, and the first wait already shows the second picture.
   const RunDir a("vesademo-keys");
-  const ProcessResult ra =
+  const support::ProcessResult ra =
       RunVesademo(a.path(),
                   "wait-key\nkey Enter\nwait-key\ncapture first.png\nkey Enter\n"
                   "wait-key\ncapture second.png\nkey Escape\n");
   ASSERT_EQ(ra.exit_code, 0) << ra.err;
   const RunDir b("vesademo-f1");
-  const ProcessResult rb =
+  const support::ProcessResult rb =
       RunVesademo(b.path(), "wait-key\nkey F1\nwait-key\ncapture p.png\nkey Escape\n");
   ASSERT_EQ(rb.exit_code, 0) << rb.err;
   const Image first = ReadPng(a / "first.png"), second = ReadPng(a / "second.png");
@@ -118,14 +120,23 @@ struct FailureCase {
 
 TEST(Vesademo, WithoutVesaOrWithoutTheDriverFileItSaysWhyAndEndsWith1) {
   const FailureCase cases[] = {
-      {"vga", "vga", true, "Graphics hardware not detected"},
-      {"svga-bios", "svga-bios", true, "Graphics hardware not detected"},
-      {"missing", "svga", false, "Driver file not found"},
+      {.name = "vga",
+       .adapter = "vga",
+       .driver_file = true,
+       .message = "Graphics hardware not detected"},
+      {.name = "svga-bios",
+       .adapter = "svga-bios",
+       .driver_file = true,
+       .message = "Graphics hardware not detected"},
+      {.name = "missing",
+       .adapter = "svga",
+       .driver_file = false,
+       .message = "Driver file not found"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     const RunDir dir(std::string("vesademo-") + c.name, c.driver_file);
-    const ProcessResult r = RunVesademo(
+    const support::ProcessResult r = RunVesademo(
         dir.path(), "wait-key\nkey Enter\nwait-key\ncapture-text t.txt\nkey Escape\n", c.adapter);
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_EQ(r.out, kPrompt + "Cannot start graphics with SVGA256.BGI: " + c.message + "\n");

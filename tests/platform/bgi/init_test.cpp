@@ -13,13 +13,13 @@
 #include "bgi_fixture.h"
 #include "platform/bios/bios_data.h"
 #include "platform/runtime/heap.h"
-#include "tests/platform/program/run_process.h"
+#include "tests/support/process.h"
 
 namespace platform::bgi::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::testing::TempDir;
+using support::TempDir;
 
 uint8_t BiosMode(Pc& pc) { return pc.machine().memory().Peek(0x400 + bios::kBdaVideoMode); }
 

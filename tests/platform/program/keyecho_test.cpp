@@ -5,7 +5,8 @@
 
 #include <fstream>
 
-#include "run_process.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace platform::testing {
 namespace {
@@ -15,7 +16,7 @@ void WriteScript(const std::filesystem::path& path, const std::string& text) {
 }
 
 TEST(Keyecho, KeysAndMouseReachTheProgramAndItsTextReachesScreenAndStdout) {
-  const TempDir dir("keyecho");
+  const support::TempDir dir("keyecho");
   WriteScript(dir / "s.script",
               "wait-key\n"
               "key a\n"
@@ -30,8 +31,8 @@ TEST(Keyecho, KeysAndMouseReachTheProgramAndItsTextReachesScreenAndStdout) {
               "wait-key\n"
               "capture-text screen.txt\n"
               "key Escape\n");
-  const ProcessResult r =
-      RunProgramProcess("keyecho", dir.path(), {{"UNCHAINED_SCRIPT", "s.script"}});
+  const support::ProcessResult r =
+      support::RunProgramProcess("keyecho", dir.path(), {{"UNCHAINED_SCRIPT", "s.script"}});
   EXPECT_EQ(r.exit_code, 3) << r.err;
   const std::string lines =
       "keyecho ready, mouse present\n"
@@ -40,42 +41,42 @@ TEST(Keyecho, KeysAndMouseReachTheProgramAndItsTextReachesScreenAndStdout) {
       "key 59 mouse 336 104 1\n"
       "key 13 mouse 336 104 0\n";
   EXPECT_EQ(r.out, lines + "bye\n");
-  const std::string screen = ReadFile(dir / "screen.txt");
+  const std::string screen = support::ReadFile(dir / "screen.txt");
   EXPECT_EQ(screen.substr(0, lines.size()), lines);
   EXPECT_EQ(screen.find_first_not_of('\n', lines.size()), std::string::npos)
       << "the rest of the 25-line screen is blank";
 }
 
 TEST(Keyecho, WithoutAMouseDriverTheResetFails) {
-  const TempDir dir("keyecho-nomouse");
+  const support::TempDir dir("keyecho-nomouse");
   WriteScript(dir / "s.script", "wait-key\nkey b\nwait-key\nkey Escape\n");
-  const ProcessResult r = RunProgramProcess(
+  const support::ProcessResult r = support::RunProgramProcess(
       "keyecho", dir.path(), {{"UNCHAINED_SCRIPT", "s.script"}, {"UNCHAINED_MOUSE", "none"}});
   EXPECT_EQ(r.exit_code, 3) << r.err;
   EXPECT_EQ(r.out, "keyecho ready, mouse absent\nkey 98\nbye\n");
 }
 
 TEST(Keyecho, AWaitTheScriptNeverAnswersEndsWith125AndSaysSo) {
-  const TempDir dir("keyecho-exhausted");
+  const support::TempDir dir("keyecho-exhausted");
   WriteScript(dir / "s.script", "wait-key\nkey x\n");
-  const ProcessResult r =
-      RunProgramProcess("keyecho", dir.path(), {{"UNCHAINED_SCRIPT", "s.script"}});
+  const support::ProcessResult r =
+      support::RunProgramProcess("keyecho", dir.path(), {{"UNCHAINED_SCRIPT", "s.script"}});
   EXPECT_EQ(r.exit_code, 125);
   EXPECT_NE(r.err.find("waits for a key"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "keyecho ready, mouse present\nkey 120 mouse 320 100 0\n");
 }
 
 TEST(Keyecho, NoScriptAtAllIsAnExhaustedScript) {
-  const TempDir dir("keyecho-noscript");
-  const ProcessResult r = RunProgramProcess("keyecho", dir.path(), {});
+  const support::TempDir dir("keyecho-noscript");
+  const support::ProcessResult r = support::RunProgramProcess("keyecho", dir.path(), {});
   EXPECT_EQ(r.exit_code, 125);
 }
 
 TEST(Keyecho, ABadScriptIsRefusedBeforeTheProgramStarts) {
-  const TempDir dir("keyecho-bad");
+  const support::TempDir dir("keyecho-bad");
   WriteScript(dir / "bad.script", "wait-key\nkey NoSuchKey\nsleep soon\n");
-  const ProcessResult r =
-      RunProgramProcess("keyecho", dir.path(), {{"UNCHAINED_SCRIPT", "bad.script"}});
+  const support::ProcessResult r =
+      support::RunProgramProcess("keyecho", dir.path(), {{"UNCHAINED_SCRIPT", "bad.script"}});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_EQ(r.out, "") << "the program never ran";
   EXPECT_NE(r.err.find("bad.script:2:"), std::string::npos) << r.err;
@@ -83,8 +84,9 @@ TEST(Keyecho, ABadScriptIsRefusedBeforeTheProgramStarts) {
 }
 
 TEST(Keyecho, AnUnknownAdapterIsRefusedWithTheListOfNames) {
-  const TempDir dir("keyecho-adapter");
-  const ProcessResult r = RunProgramProcess("keyecho", dir.path(), {{"UNCHAINED_ADAPTER", "cga"}});
+  const support::TempDir dir("keyecho-adapter");
+  const support::ProcessResult r =
+      support::RunProgramProcess("keyecho", dir.path(), {{"UNCHAINED_ADAPTER", "cga"}});
   EXPECT_EQ(r.exit_code, 2);
   for (const char* name : {"svga", "svga256", "svga-bios", "svga-0070", "svga-6f05", "svga-late",
                            "vga", "vga-code9", "ega"}) {

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "tests/support/files.h"
 #include "tests/toolkit/fli/ffmpeg_oracle.h"
 #include "tests/toolkit/fli/sample_frames.h"
 
@@ -41,12 +41,36 @@ TEST(FlicChunks, BytesWorkedOutByHand) {
     Bytes expect;
   } cases[] = {
       // One line: a packet count, then (3, 7) a run of three, (-2, 1, 2) two literals.
-      {"byte run", flic::kByteRun, nullptr, {7, 7, 7, 1, 2}, 5, 1, {2, 3, 7, 0xFE, 1, 2}},
+      {.what = "byte run",
+       .type = flic::kByteRun,
+       .previous = nullptr,
+       .picture = {7, 7, 7, 1, 2},
+       .w = 5,
+       .h = 1,
+       .expect = {2, 3, 7, 0xFE, 1, 2}},
       // First line 10, one line; one packet: skip 5, size -3 (a run), colour 9.
-      {"byte delta", flic::kDeltaFli, &prev, line10, 320, 20, {10, 0, 1, 0, 1, 5, 0xFD, 9}},
+      {.what = "byte delta",
+       .type = flic::kDeltaFli,
+       .previous = &prev,
+       .picture = line10,
+       .w = 320,
+       .h = 20,
+       .expect = {10, 0, 1, 0, 1, 5, 0xFD, 9}},
       // One line; skip word -5; one packet: skip 0, one word (3, 4).
-      {"word delta", flic::kDeltaFlc, &prev, line5, 320, 20, {1, 0, 0xFB, 0xFF, 1, 0, 0, 1, 3, 4}},
-      {"black", flic::kBlack, nullptr, Bytes(16, 0), 4, 4, {}},
+      {.what = "word delta",
+       .type = flic::kDeltaFlc,
+       .previous = &prev,
+       .picture = line5,
+       .w = 320,
+       .h = 20,
+       .expect = {1, 0, 0xFB, 0xFF, 1, 0, 0, 1, 3, 4}},
+      {.what = "black",
+       .type = flic::kBlack,
+       .previous = nullptr,
+       .picture = Bytes(16, 0),
+       .w = 4,
+       .h = 4,
+       .expect = {}},
   };
   for (const Case& c : cases) {
     bool possible = false;
@@ -207,8 +231,7 @@ TEST(Flicenc, PngFramesBecomeAnAnimation) {
 
 TEST(Kavelorn, SixtyFourFramesOf320x200WithPaletteChangesThroughout) {
   const fs::path file = fs::path(UNCHAINED_BIN_DIR) / ".." / "data" / "KAVELORN.FLI";
-  std::ifstream in(file, std::ios::binary);
-  const Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const Bytes b = support::ReadBytes(file);
   ASSERT_GE(b.size(), 128u);
   EXPECT_EQ(b[4] | b[5] << 8, 0xAF11);
   EXPECT_EQ(b[6] | b[7] << 8, 64);

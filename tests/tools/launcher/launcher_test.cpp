@@ -12,16 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Case {
   const char* what;
@@ -56,7 +51,7 @@ TEST(Launcher, KeysOrAClickChooseADemo) {
                                 UNCHAINED_BIN_DIR + "/launcher' demos.txt >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << ReadFile(dir / "err.txt");
+    EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << support::ReadFile(dir / "err.txt");
   }
 }
 
@@ -70,8 +65,8 @@ TEST(Launcher, TheMenuListsEachDemoWithItsDescription) {
   const std::string command = "cd '" + dir.string() +
                               "' && env UNCHAINED_FRONTEND=headless UNCHAINED_SCRIPT=s.script '" +
                               UNCHAINED_BIN_DIR + "/launcher' demos.txt >out.txt 2>err.txt";
-  ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 200) << ReadFile(dir / "err.txt");
-  std::istringstream lines(ReadFile(dir / "menu.txt"));
+  ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 200) << support::ReadFile(dir / "err.txt");
+  std::istringstream lines(support::ReadFile(dir / "menu.txt"));
   std::string line;
   std::vector<std::string> rows;
   while (std::getline(lines, line)) rows.push_back(line);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gif_reading.h"
+#include "tests/support/files.h"
 
 namespace pictures {
 namespace {
@@ -82,7 +83,7 @@ TEST_F(Convert, ScalesToFitLetterboxedAndReduces) {
     std::string error;
     std::optional<DecodedGif> gif = DecodeWithGiflib(Path("out.gif"), &error);
     ASSERT_TRUE(gif.has_value()) << error;
-    EXPECT_EQ(LoaderRefusal(ReadBytes(Path("out.gif")), 320), "");
+    EXPECT_EQ(LoaderRefusal(support::ReadBytes(Path("out.gif")), 320), "");
     EXPECT_EQ(gif->global_colours, 256);
     ASSERT_EQ(gif->image.width, 320);
     ASSERT_EQ(gif->image.height, 200);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gif_reading.h"
+#include "tests/support/files.h"
 #include "tools/pictures/art.h"
 
 namespace pictures {
@@ -22,10 +23,10 @@ struct Case {
   int max_height;
 };
 constexpr Case kCases[] = {
-    {"SVGAPAGE.GIF", 640, 200, 200},
-    {"FINDDEMO.GIF", 320, 102, 105},
-    {"SUPERVGA.GIF", 640, 400, 400},
-    {"LOADDEMO.GIF", 320, 400, 400},
+    {.file = "SVGAPAGE.GIF", .line_width = 640, .min_height = 200, .max_height = 200},
+    {.file = "FINDDEMO.GIF", .line_width = 320, .min_height = 102, .max_height = 105},
+    {.file = "SUPERVGA.GIF", .line_width = 640, .min_height = 400, .max_height = 400},
+    {.file = "LOADDEMO.GIF", .line_width = 320, .min_height = 400, .max_height = 400},
 };
 
 std::string PathOf(const Case& c) { return std::string(UNCHAINED_DATA_DIR) + "/" + c.file; }
@@ -42,7 +43,7 @@ double Luma(const Rgb& c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
 TEST(DemoFiles, TheLoaderAcceptsEach) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);
-    std::vector<uint8_t> bytes = ReadBytes(PathOf(c));
+    std::vector<uint8_t> bytes = support::ReadBytes(PathOf(c));
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(LoaderRefusal(bytes, c.line_width), "");
     // Also refused where it should be: the line of the other kind of mode.

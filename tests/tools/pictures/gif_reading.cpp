@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -108,11 +106,6 @@ std::string LoaderRefusal(const std::vector<uint8_t>& file, int line_width) {
   if (colours != 256) return std::to_string(colours) + " colours";
   if (byte(data) != 8) return "LZW minimum code size " + std::to_string(byte(data));
   return {};
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 std::optional<PillowView> ReadWithPillow(const std::string& path) {

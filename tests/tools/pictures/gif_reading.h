@@ -27,8 +27,6 @@ std::optional<DecodedGif> DecodeWithGiflib(const std::string& path, std::string*
 // The loader's acceptance conditions, walked over the raw bytes. Empty when they all hold.
 std::string LoaderRefusal(const std::vector<uint8_t>& file, int line_width);
 
-std::vector<uint8_t> ReadBytes(const std::string& path);
-
 // Pillow under /usr/bin/python3: "WIDTH HEIGHT MODE PALETTE_ENTRIES" then the pixel indices'
 // sum and the palette's first bytes; empty when Pillow is missing.
 struct PillowView {

@@ -13,16 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 fs::path FreshDirectory(const std::string& name) {
   const auto dir =
@@ -45,7 +40,7 @@ int RunTour(const fs::path& source, const fs::path& out, const std::string& extr
 // "capture FILE" steps of a script, in order.
 std::vector<std::string> Captures(const fs::path& script) {
   std::vector<std::string> files;
-  std::istringstream lines(ReadFile(script));
+  std::istringstream lines(support::ReadFile(script));
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream words(line.substr(0, line.find('#')));
@@ -57,15 +52,17 @@ std::vector<std::string> Captures(const fs::path& script) {
   return files;
 }
 
-bool IsPng(const fs::path& path) { return ReadFile(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
+bool IsPng(const fs::path& path) {
+  return support::ReadFile(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0;
+}
 
 TEST(Tour, TheContactSheetHasAFrameForEveryCaptureOfEveryTourScript) {
   const fs::path source = UNCHAINED_SOURCE_DIR;
   const fs::path out = FreshDirectory("all");
   // The demos run where their data files are, as the launcher runs them.
   fs::copy(fs::path(UNCHAINED_BIN_DIR) / ".." / "data", out / "data", fs::copy_options::recursive);
-  ASSERT_EQ(RunTour(source, out), 0) << ReadFile(out / "tour.log");
-  const std::string sheet = ReadFile(out / "index.html");
+  ASSERT_EQ(RunTour(source, out), 0) << support::ReadFile(out / "tour.log");
+  const std::string sheet = support::ReadFile(out / "index.html");
   int demos = 0;
   for (const auto& entry : fs::directory_iterator(source / "demos")) {
     const std::string name = entry.path().filename().string();
@@ -97,11 +94,12 @@ TEST(Tour, ACaptureTheRunNeverMadeFailsTheTourAndShowsOnTheSheet) {
   std::ofstream(source / "demos" / "drawdemo" / "tour.script")
       << "wait-key\ncapture first.png\nkey Escape\nwait-key\ncapture never.png\n";
   const fs::path out = FreshDirectory("missing");
-  EXPECT_EQ(RunTour(source, out, "--only drawdemo"), 1) << ReadFile(out / "tour.log");
+  EXPECT_EQ(RunTour(source, out, "--only drawdemo"), 1) << support::ReadFile(out / "tour.log");
   EXPECT_TRUE(IsPng(out / "drawdemo" / "first.png"));
-  const std::string sheet = ReadFile(out / "index.html");
+  const std::string sheet = support::ReadFile(out / "index.html");
   EXPECT_NE(sheet.find("missing: never.png"), std::string::npos) << sheet;
-  EXPECT_NE(ReadFile(out / "tour.log").find("missing capture never.png"), std::string::npos);
+  EXPECT_NE(support::ReadFile(out / "tour.log").find("missing capture never.png"),
+            std::string::npos);
 }
 
 }  // namespace

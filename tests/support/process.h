@@ -1,11 +1,12 @@
-// Runs one of the built programs as a process, headless, for end-to-end tests.
+// Running one of the built programs as a process, headless, for end-to-end
+// tests, and the temporary directories such runs work in.
 #pragma once
 
 #include <filesystem>
 #include <map>
 #include <string>
 
-namespace platform::testing {
+namespace support {
 
 struct ProcessResult {
   int exit_code = -1;
@@ -14,11 +15,10 @@ struct ProcessResult {
 };
 
 // Runs build/bin/<program> in `dir` with the given environment additions (and
-// UNCHAINED_FRONTEND=headless), collecting its output streams.
+// UNCHAINED_FRONTEND=headless), collecting its output streams; they pass
+// through out.txt and err.txt in `dir`, which stay there.
 ProcessResult RunProgramProcess(const std::string& program, const std::filesystem::path& dir,
                                 const std::map<std::string, std::string>& env);
-
-std::string ReadFile(const std::filesystem::path& path);
 
 // A fresh empty directory under the system's temporary directory, removed
 // again when the test is done with it.
@@ -35,4 +35,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace platform::testing
+}  // namespace support

@@ -1,20 +1,13 @@
-#include "run_process.h"
+#include "tests/support/process.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
-namespace platform::testing {
+#include "tests/support/files.h"
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace support {
 
 TempDir::TempDir(const std::string& name)
     : path_(std::filesystem::temp_directory_path() /
@@ -41,4 +34,4 @@ ProcessResult RunProgramProcess(const std::string& program, const std::filesyste
   return result;
 }
 
-}  // namespace platform::testing
+}  // namespace support

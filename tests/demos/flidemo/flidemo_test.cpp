@@ -3,6 +3,7 @@
 // must be frames of the animation as ffmpeg decodes it.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +31,8 @@ struct DemoRun {
 };
 
 fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("flidemo_" + name);
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / ("flidemo_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

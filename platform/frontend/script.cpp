@@ -40,7 +40,7 @@ std::vector<std::string_view> SplitWords(std::string_view line) {
   return words;
 }
 
-std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+std::string Quoted(std::string_view word) { return std::string("'").append(word) + "'"; }
 
 // A whole decimal number with an optional minus sign, or an error message.
 std::optional<int64_t> ParseInteger(std::string_view word, std::string* error) {

@@ -25,7 +25,7 @@ int Shell(const std::string& command, const fs::path& log) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quote(const fs::path& p) { return std::string("'") + p.string() + "'"; }
 
 // Runs a program headless in `dir` with the script; the exit status.
 int RunHeadless(const fs::path& program, const fs::path& dir) {

@@ -293,7 +293,7 @@ std::vector<uint8_t> EncodeColours(uint16_t type, const Palette* previous, const
 Encoded Encode(const std::vector<Frame>& frames, const Options& o) {
   Encoded result;
   std::vector<uint8_t>& file = result.bytes;
-  file.resize(kFileHeaderSize, 0);
+  file.assign(kFileHeaderSize, 0);
   Set16(file, 4, o.flc ? kFlcMagic : kFliMagic);
   Set16(file, 6, static_cast<uint32_t>(frames.size()));
   Set16(file, 8, o.width);

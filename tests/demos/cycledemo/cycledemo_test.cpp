@@ -180,7 +180,7 @@ bool SanitizedBuild() {
 
 std::string FrameName(size_t n) {
   const std::string digits = std::to_string(n);
-  return "f" + std::string(4 - digits.size(), '0') + digits + ".png";
+  return std::string("f") + std::string(4 - digits.size(), '0') + digits + ".png";
 }
 
 // Answers, then captures every `step_ms` from `from_ms` to `to_ms` after the

@@ -202,7 +202,7 @@ TEST(Flicenc, PngFramesBecomeAnAnimation) {
   const Bytes animation = rgb_of(dir / "a.flc", "");
   ASSERT_EQ(animation.size(), 4u * 64 * 40 * 3) << "three frames and the ring frame";
   for (int i = 0; i < 3; ++i) {
-    const Bytes png = rgb_of(dir / ("f" + std::to_string(i) + ".png"), "");
+    const Bytes png = rgb_of(dir / (std::string("f") + std::to_string(i) + ".png"), "");
     EXPECT_EQ(Bytes(animation.begin() + i * 64 * 40 * 3, animation.begin() + (i + 1) * 64 * 40 * 3),
               png)
         << "frame " << i << ": at most 256 colours keep them exactly";

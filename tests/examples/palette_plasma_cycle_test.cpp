@@ -10,20 +10,14 @@
 #include <vector>
 
 #include "tests/demos/gif_demos/demo_run.h"
+#include "tests/examples/rainbow.h"
 
 namespace {
 
 using namespace gif_demos;
 
-// Entry k of the palette as set: red, green and blue each rise from 0 to 63 and
-// fall back as k goes round, a third of a turn (85 entries) apart.
-Rgb Entry(int k) {
-  const auto triangle = [](int v) {
-    v %= 256;
-    return static_cast<uint8_t>(v < 128 ? v / 2 : (255 - v) / 2);
-  };
-  return {Shown(triangle(k)), Shown(triangle(k + 85)), Shown(triangle(k + 170))};
-}
+// Entry k of the palette as set.
+Rgb Entry(int k) { return examples_test::RainbowEntry(k); }
 
 TEST(PalettePlasmaCycle, EveryPixelKeepsItsColourNumberWhileThePaletteTurns) {
   std::string script = "wait-key\ncapture start.png\nwait-key\ncapture one.png\n";

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "tests/demos/gif_demos/demo_run.h"
+#include "tests/examples/rainbow.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -21,16 +22,6 @@ const fs::path kSource = UNCHAINED_SOURCE_DIR;
 
 std::string DefaultScript() {
   return support::ReadFile(kSource / "tools/new_program/default.script");
-}
-
-// The template's colour k: red, green and blue each rise from 0 to 63 and fall
-// back as k goes round, a third of a turn (85 entries) apart.
-Rgb TemplateColour(int k) {
-  const auto triangle = [](int v) {
-    v %= 256;
-    return static_cast<uint8_t>(v < 128 ? v / 2 : (255 - v) / 2);
-  };
-  return {Shown(triangle(k)), Shown(triangle(k + 85)), Shown(triangle(k + 170))};
 }
 
 TEST(NewProgram, TheTemplateShowsItsTunnelAndGreetingUntilTheKey) {
@@ -59,7 +50,7 @@ TEST(NewProgram, TheTemplateShowsItsTunnelAndGreetingUntilTheKey) {
         return TextPixel(line.text, 40, line.y, x, y, Rgb{255, 255, 255}, Rgb{});
       }
     }
-    return TemplateColour(2 * std::min({x, y, 319 - x, 239 - y}));
+    return examples_test::RainbowEntry(2 * std::min({x, y, 319 - x, 239 - y}));
   });
   EXPECT_EQ(m.count, 0) << m.first;
 }

@@ -62,4 +62,11 @@ TEST(MousePaintBlocks, AClickChoosesGreenAndTheStrokeLeavesTheBrushAllAlongItsWa
   EXPECT_EQ(frame.at(140, 2 * 160), kEga[0]) << "the pointer is black";
 }
 
+TEST(MousePaintBlocks, WithoutAMouseDriverItSaysSoAndEnds) {
+  DemoRun run;
+  RunDemo(run, "mouse_paint_blocks", "no_mouse", {"", {{"UNCHAINED_MOUSE", "none"}}, {}, {}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "This example needs a mouse.\n");
+}
+
 }  // namespace

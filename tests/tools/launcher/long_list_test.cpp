@@ -49,9 +49,10 @@ TEST(LauncherLongList, ItScrollsToTheChosenLineAndKeepsLongNamesWhole) {
     SCOPED_TRACE(s.what);
     support::WriteFile(dir / "s.script",
                        "wait-key\n" + s.keys + "capture-text menu.txt\nkey Enter\n");
-    const std::string command = "cd '" + dir.string() +
-                                "' && env UNCHAINED_FRONTEND=headless UNCHAINED_MOUSE=none UNCHAINED_SCRIPT=s.script '" +
-                                UNCHAINED_BIN_DIR + "/launcher' programs.txt >out.txt 2>err.txt";
+    const std::string command =
+        "cd '" + dir.string() +
+        "' && env UNCHAINED_FRONTEND=headless UNCHAINED_MOUSE=none UNCHAINED_SCRIPT=s.script '" +
+        UNCHAINED_BIN_DIR + "/launcher' programs.txt >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), s.exit_code) << support::ReadFile(dir / "err.txt");

@@ -1,9 +1,10 @@
 // launcher: the menu of ./unchained, a text-mode program on the emulated PC.
-// It reads the demos from the file named on its command line (one a line:
+// It reads the programs from the file named on its command line (one a line:
 // name, a tab, the one-line description), lets the user pick one with the
-// arrow keys and Enter or with the mouse, and ends with the demo's index as
-// its exit code, or kQuit on Escape. The script runs the demo and starts the
-// menu again.
+// arrow keys and Enter or with the mouse, and ends with the program's index as
+// its exit code, or kQuit on Escape. The script runs the program and starts
+// the menu again.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -22,7 +23,9 @@ constexpr int kQuit = 200;
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
 constexpr int kFirstRow = 3;
-constexpr int kMaxItems = kRows - kFirstRow - 3;
+constexpr int kMaxItems = kRows - kFirstRow - 3;  // rows of the list; longer lists scroll
+// An item's index is the exit code: the codes from 125 up mean other things.
+constexpr size_t kMaxListed = 120;
 constexpr uint16_t kTextSegment = 0xB800;
 // Attributes: white on blue for the bars, light grey on black, black on cyan when chosen.
 constexpr uint8_t kBar = 0x1F;
@@ -38,6 +41,8 @@ struct Item {
 };
 
 std::vector<Item> g_items;
+int g_first = 0;        // the item on the list's top row; longer lists scroll
+int g_name_width = 12;  // the name column: the longest name and a blank, at least 12
 
 void Put(int row, int column, const std::string& text, uint8_t attribute, int width) {
   for (int i = 0; i < width && column + i < kColumns; ++i) {
@@ -50,13 +55,18 @@ void Put(int row, int column, const std::string& text, uint8_t attribute, int wi
 }
 
 void Draw(int chosen) {
+  // Scroll just far enough that the chosen item is on the list.
+  if (chosen < g_first) g_first = chosen;
+  if (chosen >= g_first + kMaxItems) g_first = chosen - kMaxItems + 1;
   Put(0, 0, "  unchained: the demos", kBar, kColumns);
-  for (int i = 0; i < static_cast<int>(g_items.size()); ++i) {
+  const int shown = std::min(static_cast<int>(g_items.size()) - g_first, kMaxItems);
+  for (int row = 0; row < shown; ++row) {
+    const int i = g_first + row;
     const Item& item = g_items[static_cast<size_t>(i)];
     std::string line = "  " + item.name;
-    line.resize(14, ' ');
+    line.resize(static_cast<size_t>(2 + g_name_width), ' ');
     line += item.description;
-    Put(kFirstRow + i, 1, line, i == chosen ? kChosen : kPlain, kColumns - 2);
+    Put(kFirstRow + row, 1, line, i == chosen ? kChosen : kPlain, kColumns - 2);
   }
   Put(kRows - 1, 0, "  Up/Down or the mouse to choose, Enter or a click to run, Escape to leave",
       kBar, kColumns);
@@ -87,13 +97,15 @@ void Main() {
         r = platform::Registers{};
         r.ax = 0x0003;
         platform::Intr(0x33, r);
-        const int row = r.dx / 8 - kFirstRow;
+        // Only a move onto another line chooses: the list scrolling under a still pointer does not.
+        const int on_screen = r.dx / 8 - kFirstRow;
+        const int row = on_screen >= 0 && on_screen < kMaxItems ? g_first + on_screen : -1;
         const bool down = (r.bx & 1) != 0;
-        if (row != last_row && row >= 0 && row < count) {
+        if (on_screen != last_row && row >= 0 && row < count) {
           chosen = row;
           redraw = true;
         }
-        last_row = row;
+        last_row = on_screen;
         if (down && !was_down && row >= 0 && row < count) rt::Halt(row);
         was_down = down;
       }
@@ -118,10 +130,11 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   std::ifstream list(argv[1]);
   std::string line;
-  while (std::getline(list, line) && static_cast<int>(g_items.size()) < kMaxItems) {
+  while (std::getline(list, line) && g_items.size() < kMaxListed) {
     const size_t tab = line.find('\t');
     if (tab == std::string::npos) continue;
     g_items.push_back(Item{line.substr(0, tab), line.substr(tab + 1)});
+    g_name_width = std::max(g_name_width, static_cast<int>(tab) + 1);
   }
   return platform::RunProgram({"unchained", {}, Main});
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""The tour: every demo runs headless with its tour script (demos/NAME/tour.script)
-in the data directory; its captures, console text (standard output) and messages
-(standard error) go into OUT/NAME/, and OUT/index.html is a contact sheet that
-shows each demo's frames in the order of its script with the console text beneath.
+"""The tour: every demo, example and program runs headless with its tour script
+(demos/NAME/tour.script, examples/NAME/..., programs/NAME/...) in the data
+directory; its captures, console text (standard output) and messages (standard
+error) go into OUT/NAME/, and OUT/index.html is a contact sheet that shows each
+one's frames in the order of its script with the console text beneath, the
+demos first, then the examples, then the programs.
 
 Exit status 1 when any capture of any script is missing, 0 otherwise."""
 
@@ -15,6 +17,7 @@ import subprocess
 import sys
 
 TIMEOUT_S = 600
+GROUPS = ("demos", "examples", "programs")
 
 
 def steps(script):
@@ -35,8 +38,8 @@ def description(demo_dir):
     return lines[0].strip() if lines else ""
 
 
-def run(name, source, bin_dir, data_dir, out_dir):
-    script = source / "demos" / name / "tour.script"
+def run(name, folder, bin_dir, data_dir, out_dir):
+    script = folder / "tour.script"
     demo_out = out_dir / name
     shutil.rmtree(demo_out, ignore_errors=True)
     demo_out.mkdir(parents=True)
@@ -78,8 +81,12 @@ pre { background: #000; color: #ccc; padding: 0.5em; overflow-x: auto; }
 def sheet(results, out_dir):
     parts = ["<!DOCTYPE html>", "<html><head><meta charset='utf-8'><title>unchained: the tour</title>",
              "<style>" + STYLE + "</style></head><body>", "<h1>unchained: the tour</h1>"]
+    group = None
     for r in results:
         name = r["name"]
+        if r["group"] != group:
+            group = r["group"]
+            parts.append("<h1 class='group'>%s</h1>" % html.escape(group.capitalize()))
         parts.append("<section id='%s'>" % html.escape(name))
         parts.append("<h2>%s</h2><p>%s</p>" % (html.escape(name), html.escape(r["description"])))
         code = r["code"]
@@ -109,7 +116,7 @@ def sheet(results, out_dir):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--source", default=".", help="the source tree (demos/ in it)")
+    parser.add_argument("--source", default=".", help="the source tree (demos/, examples/, programs/)")
     parser.add_argument("--bin", default="build/bin", help="where the demo programs are")
     parser.add_argument("--data", default="build/data", help="the demos' current directory")
     parser.add_argument("--out", default="out/tour", help="where captures and the sheet go")
@@ -120,27 +127,34 @@ def main():
     data_dir.mkdir(parents=True, exist_ok=True)
     out_dir.mkdir(parents=True, exist_ok=True)
 
-    names = sorted(p.parent.name for p in (source / "demos").glob("*/tour.script")
-                   if (bin_dir / p.parent.name).exists())
+    # name -> its folder, in the order of the tour: each group sorted by name.
+    folders = {}
+    for group in GROUPS:
+        for script in sorted((source / group).glob("*/tour.script")):
+            name = script.parent.name
+            if (bin_dir / name).exists() and name not in folders:
+                folders[name] = script.parent
+    names = list(folders)
     if args.only:
         unknown = [n for n in args.only if n not in names]
         if unknown:
-            print("tour: no built demo with a tour script: " + ", ".join(unknown), file=sys.stderr)
+            print("tour: no built program with a tour script: " + ", ".join(unknown), file=sys.stderr)
             return 2
         names = [n for n in names if n in args.only]
     results = []
     missing = 0
     for name in names:
         print("tour: " + name, flush=True)
-        code = run(name, source, bin_dir, data_dir, out_dir)
-        found = steps(source / "demos" / name / "tour.script")
+        folder = folders[name]
+        code = run(name, folder, bin_dir, data_dir, out_dir)
+        found = steps(folder / "tour.script")
         for _, file in found:
             if not (out_dir / name / file).exists():
                 print("tour: %s: missing capture %s" % (name, file), file=sys.stderr)
                 missing += 1
         if code != 0:
             print("tour: %s: exit code %s" % (name, code), file=sys.stderr)
-        results.append({"name": name, "description": description(source / "demos" / name),
+        results.append({"name": name, "group": folder.parent.name, "description": description(folder),
                         "code": code, "steps": found})
     sheet(results, out_dir)
     print("tour: contact sheet in " + str(out_dir / "index.html"))

@@ -1,15 +1,30 @@
-# Each folder of DIR with a main.cpp is one program, named after the folder
-# and built into build/bin beside the demos: the examples and the user's programs.
+# Each folder of DIR with a main.cpp is one program, named after the folder and
+# built into build/bin: the demos, the examples and the user's programs. main.cpp
+# only starts it; the folder's other sources, if any, form the library
+# <LIBRARY_PREFIX>NAME, which tests link to run the program in-process.
 include_guard(GLOBAL)
 
 function(unchained_program_folders dir)
+  cmake_parse_arguments(ARG "" "LIBRARY_PREFIX" "" ${ARGN})
+  if(NOT ARG_LIBRARY_PREFIX)
+    set(ARG_LIBRARY_PREFIX "program_")
+  endif()
   file(GLOB entries LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*)
   foreach(entry ${entries})
     if(IS_DIRECTORY ${entry} AND EXISTS ${entry}/main.cpp)
       get_filename_component(name ${entry} NAME)
       file(GLOB sources CONFIGURE_DEPENDS ${entry}/*.cpp)
-      add_executable(${name} ${sources})
-      target_link_libraries(${name} PRIVATE unchained_toolkit unchained_platform)
+      list(REMOVE_ITEM sources ${entry}/main.cpp)
+      add_executable(${name} ${entry}/main.cpp)
+      if(sources)
+        set(library ${ARG_LIBRARY_PREFIX}${name})
+        add_library(${library} STATIC ${sources})
+        target_link_libraries(${library} PUBLIC unchained_toolkit unchained_platform)
+        unchained_warnings(${library})
+        target_link_libraries(${name} PRIVATE ${library})
+      else()
+        target_link_libraries(${name} PRIVATE unchained_toolkit unchained_platform)
+      endif()
       unchained_warnings(${name})
     endif()
   endforeach()

@@ -1,5 +1,8 @@
 #include "tests/support/test_pc.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "platform/core/bus.h"
 #include "toolkit/colorio.h"
 #include "toolkit/draw.h"
@@ -10,10 +13,13 @@
 #include "toolkit/timer.h"
 
 namespace support {
+namespace {
 
 platform::PcConfig ConfigOf(const TestPcOptions& options) {
+  const auto profile = platform::vga::FindAdapterProfile(options.adapter);
+  if (!profile) throw std::invalid_argument("no adapter profile " + std::string(options.adapter));
   platform::PcConfig config;
-  config.adapter = *platform::vga::FindAdapterProfile(options.adapter);
+  config.adapter = *profile;
   config.mouse = options.mouse;
   config.boot = options.boot;
   config.current_directory = options.current_directory;
@@ -21,6 +27,8 @@ platform::PcConfig ConfigOf(const TestPcOptions& options) {
   config.runtime.mirror_stdout = options.mirror_stdout;
   return config;
 }
+
+}  // namespace
 
 void ResetToolkitUnits() {
   // modes: the working timing entry starts as the 400-line one.

@@ -32,9 +32,6 @@ struct TestPcOptions {
   std::optional<uint8_t> bios_mode = std::nullopt;
 };
 
-// The settings a TestPc builds its platform::Pc from.
-platform::PcConfig ConfigOf(const TestPcOptions& options);
-
 // The toolkit units' globals as a loaded program finds them: they outlive a
 // PC, so a test that starts a new one puts them back first.
 void ResetToolkitUnits();
@@ -54,8 +51,6 @@ class TestPc {
   uint8_t Seq(int index) const { return state().seq[index]; }
   uint8_t Gc(int index) const { return state().gc[index]; }
   uint8_t Crtc(int index) const { return state().crtc[index]; }
-  uint8_t Attr(int index) const { return state().attr[index]; }
-  uint8_t Misc() const { return state().misc_output; }
   // The 10-bit vertical values, overflow bits included.
   uint16_t VerticalTotal() const;
   uint16_t RetraceStart() const;

@@ -36,9 +36,7 @@ struct Burst {
 class PaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TickCount.set_raw(0);
-    TimerInstalled = false;
-    ChainAccumulator = 0;
+    support::ResetToolkitUnits();
     for (uint16_t port : {uint16_t{0x3C7}, uint16_t{0x3C8}, uint16_t{0x3C9}, uint16_t{0x3DA}}) {
       forward_[port & 0xFF] = pc.machine().ports().DeviceAt(port);
       pc.machine().ports().Map(port, port, platform::PortDevice{this, &Read, &Write});

@@ -12,6 +12,7 @@
 
 #include "platform/bgi/graph.h"
 #include "platform/pc.h"
+#include "tests/support/test_pc.h"
 
 namespace platform::bgi::testing {
 
@@ -20,17 +21,13 @@ struct WindowCall {
   uint16_t dx;  // position, in granules
 };
 
-inline PcConfig ConfigFor(const char* adapter) {
-  PcConfig config;
-  config.adapter = *vga::FindAdapterProfile(adapter);
-  config.mouse = false;
-  config.runtime.mirror_stdout = false;
-  return config;
+inline support::TestPcOptions ConfigFor(const char* adapter) {
+  return {.adapter = adapter, .mouse = false};
 }
 
 class BgiTest : public ::testing::Test {
  protected:
-  explicit BgiTest(const char* adapter = "svga") : pc_(ConfigFor(adapter)) {
+  explicit BgiTest(const char* adapter = "svga") : test_pc_(ConfigFor(adapter)) {
     Machine& m = pc_.machine();
     bios_ = m.GetVector(0x10);
     m.SetVector(0x10, m.RegisterHandler("window call recorder", [this](Registers& r) {
@@ -65,7 +62,8 @@ class BgiTest : public ::testing::Test {
     return pc_.vga().PeekPlane(static_cast<int>(linear & 3), linear >> 2);
   }
 
-  Pc pc_;
+  support::TestPc test_pc_;
+  Pc& pc_ = test_pc_.pc();
   FarPtr bios_;
   std::vector<WindowCall> calls_;
 };

@@ -116,7 +116,8 @@ class FailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailureTest, FailsWithItsCodeAndLeavesTheScreenAlone) {
   const FailureCase& c = GetParam();
-  Pc pc(ConfigFor(c.adapter));
+  support::TestPc test_pc(ConfigFor(c.adapter));
+  Pc& pc = test_pc.pc();
   const size_t mode_calls = pc.video_bios().mode_calls().size();
   const uint32_t free_before = runtime::MaxAvail();
   const TempDir temp("bgi-failure");

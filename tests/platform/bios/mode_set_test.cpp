@@ -4,10 +4,13 @@
 
 #include "bench.h"
 #include "platform/bios/font.h"
-#include "standard_modes.h"
+#include "tests/support/builders.h"
 
 namespace platform::bios::testing {
 namespace {
+
+using support::kStandardModes;
+using support::StandardMode;
 
 // Reads every register back through the ports, as a program would.
 StandardMode ReadBack(uint8_t mode) {
@@ -28,7 +31,7 @@ StandardMode ReadBack(uint8_t mode) {
 }
 
 TEST(ModeSet, RegistersMatchTheStandardTables) {
-  for (const StandardMode& want : kStandard) {
+  for (const StandardMode& want : kStandardModes) {
     Bench b("vga");
     b.Int10(0x0013);  // start from another mode, so every register has to change back
     b.Int10(want.mode == 0x13 ? 0x0003 : 0x0013);

@@ -11,10 +11,13 @@
 #include "platform/core/bus.h"
 #include "platform/vga/scanout.h"
 #include "platform/vga/vga.h"
-#include "standard_modes.h"
+#include "tests/support/builders.h"
 
 namespace platform::bios::testing {
 namespace {
+
+using support::kStandardModes;
+using support::StandardMode;
 
 struct Pc {
   explicit Pc(const std::string& profile)
@@ -51,7 +54,7 @@ TEST(OnAdapter, RegistersMatchTheStandardTables) {
   for (const char* profile : {"vga", "svga"}) {
     Pc pc(profile);
     pc.Int10(0x4F02, 0x0100);  // on svga: leave the extended mode first
-    for (const StandardMode& want : kStandard) {
+    for (const StandardMode& want : kStandardModes) {
       pc.Int10(want.mode == 0x13 ? 0x0003 : 0x0013);
       pc.Int10(want.mode);
       ExpectMode(pc.vga.state(), want);
@@ -179,7 +182,7 @@ TEST(OnAdapter, AFailedSearchEndsInTextMode3) {
   Pc pc("vga");
   for (uint16_t m = 0x14; m <= 0xFF; ++m) pc.Int10(m);
   pc.Int10(0x0003);
-  ExpectMode(pc.vga.state(), kStandard[0]);
+  ExpectMode(pc.vga.state(), kStandardModes[0]);
   EXPECT_EQ(Bda8(pc.machine, kBdaVideoMode), 0x03);
   EXPECT_EQ(pc.vga.PeekPlane(0, 0), ' ');
   EXPECT_EQ(pc.vga.PeekPlane(1, 0), 0x07);

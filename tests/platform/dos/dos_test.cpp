@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/core/bus.h"
 #include "platform/core/machine.h"
 #include "platform/exit_codes.h"
+#include "tests/support/files.h"
 
 namespace platform {
 namespace {
@@ -53,12 +53,9 @@ struct DosFixture : ::testing::Test {
     fs::remove_all(dir, ec);
   }
   void WriteHost(const std::string& name, const std::string& text) {
-    std::ofstream(dir / name, std::ios::binary) << text;
+    support::WriteFile(dir / name, text);
   }
-  std::string ReadHost(const std::string& name) {
-    std::ifstream in(dir / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string ReadHost(const std::string& name) { return support::ReadFile(dir / name); }
 
   Registers Call(Registers r) {
     Intr(0x21, r);

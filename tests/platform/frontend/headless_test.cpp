@@ -8,6 +8,7 @@
 
 #include "platform/core/machine.h"
 #include "platform/exit_codes.h"
+#include "tests/support/files.h"
 
 namespace platform::frontend {
 namespace {
@@ -316,10 +317,7 @@ TEST(Headless, CapturesGoIntoTheCaptureDirectory) {
                       dir);
   fe.Start();
   EXPECT_EQ(paths, (std::vector<std::string>{(dir / "one.png").string()}));
-  std::ifstream in(dir / "screen.txt", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "C:\\>dir\n\u2554\u2550\n");
+  EXPECT_EQ(support::ReadFile(dir / "screen.txt"), "C:\\>dir\n\u2554\u2550\n");
 }
 
 TEST(Headless, AFailedCaptureEndsTheRunAndSaysWhere) {

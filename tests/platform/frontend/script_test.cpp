@@ -27,32 +27,37 @@ std::optional<Script> Parse(std::string_view text, std::vector<ScriptError>* err
 }
 
 TEST(Script, GoodLinesBecomeCommands) {
+  // A field a row leaves out is empty or zero.
   struct Case {
     const char* line;
     CommandKind kind;
-    std::string argument;
-    uint32_t ms;
-    int dx, dy, button;
+    std::string argument = "";
+    uint32_t ms = 0;
+    int dx = 0, dy = 0, button = 0;
   };
   const Case cases[] = {
-      {"wait-key", CommandKind::kWaitKey, "", 0, 0, 0, 0},
-      {"key Escape", CommandKind::kKey, "Escape", 0, 0, 0, 0},
-      {"key a", CommandKind::kKey, "a", 0, 0, 0, 0},
-      {"key F10", CommandKind::kKey, "F10", 0, 0, 0, 0},
-      {"  key\tPageDown  ", CommandKind::kKey, "PageDown", 0, 0, 0, 0},
-      {"sleep 0", CommandKind::kSleep, "", 0, 0, 0, 0},
-      {"sleep 1500", CommandKind::kSleep, "", 1500, 0, 0, 0},
-      {"sleep 86400000", CommandKind::kSleep, "", 86'400'000, 0, 0, 0},
-      {"capture first.png", CommandKind::kCapture, "first.png", 0, 0, 0, 0},
-      {"capture SHOT.PNG", CommandKind::kCapture, "SHOT.PNG", 0, 0, 0, 0},
-      {"capture-text screen.txt", CommandKind::kCaptureText, "screen.txt", 0, 0, 0, 0},
-      {"mouse 10 -4", CommandKind::kMouse, "", 0, 10, -4, 0},
-      {"mouse -32767 32767", CommandKind::kMouse, "", 0, -32767, 32767, 0},
-      {"press left", CommandKind::kPress, "", 0, 0, 0, 0},
-      {"press right", CommandKind::kPress, "", 0, 0, 0, 1},
-      {"release middle", CommandKind::kRelease, "", 0, 0, 0, 2},
-      {"key Enter   # confirm the question", CommandKind::kKey, "Enter", 0, 0, 0, 0},
-      {"sleep 20\r", CommandKind::kSleep, "", 20, 0, 0, 0},
+      {.line = "wait-key", .kind = CommandKind::kWaitKey},
+      {.line = "key Escape", .kind = CommandKind::kKey, .argument = "Escape"},
+      {.line = "key a", .kind = CommandKind::kKey, .argument = "a"},
+      {.line = "key F10", .kind = CommandKind::kKey, .argument = "F10"},
+      {.line = "  key\tPageDown  ", .kind = CommandKind::kKey, .argument = "PageDown"},
+      {.line = "sleep 0", .kind = CommandKind::kSleep},
+      {.line = "sleep 1500", .kind = CommandKind::kSleep, .ms = 1500},
+      {.line = "sleep 86400000", .kind = CommandKind::kSleep, .ms = 86'400'000},
+      {.line = "capture first.png", .kind = CommandKind::kCapture, .argument = "first.png"},
+      {.line = "capture SHOT.PNG", .kind = CommandKind::kCapture, .argument = "SHOT.PNG"},
+      {.line = "capture-text screen.txt",
+       .kind = CommandKind::kCaptureText,
+       .argument = "screen.txt"},
+      {.line = "mouse 10 -4", .kind = CommandKind::kMouse, .dx = 10, .dy = -4},
+      {.line = "mouse -32767 32767", .kind = CommandKind::kMouse, .dx = -32767, .dy = 32767},
+      {.line = "press left", .kind = CommandKind::kPress},
+      {.line = "press right", .kind = CommandKind::kPress, .button = 1},
+      {.line = "release middle", .kind = CommandKind::kRelease, .button = 2},
+      {.line = "key Enter   # confirm the question",
+       .kind = CommandKind::kKey,
+       .argument = "Enter"},
+      {.line = "sleep 20\r", .kind = CommandKind::kSleep, .ms = 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

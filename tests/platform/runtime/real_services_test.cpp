@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "platform/runtime/random.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/stream.h"
+#include "tests/support/files.h"
 
 namespace platform::runtime {
 namespace {
@@ -79,9 +79,7 @@ class DosCase : public ::testing::Test {
   }
   ~DosCase() override { std::filesystem::remove_all(dir_); }
   void MakeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(dir_ / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    support::WriteBytes(dir_ / name, bytes);
   }
   std::filesystem::path dir_;
 };

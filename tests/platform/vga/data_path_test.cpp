@@ -12,52 +12,73 @@ namespace {
 constexpr std::array<uint8_t, 4> kLatchSource = {0xF0, 0x0F, 0xAA, 0x55};
 constexpr std::array<uint8_t, 4> kTargetBefore = {0x11, 0x22, 0x33, 0x44};
 
+// Left out of a row: all planes, no set/reset, no rotation or function, every bit.
 struct WriteCase {
   const char* what;
   uint8_t write_mode;
-  uint8_t map_mask;
-  uint8_t set_reset;
-  uint8_t enable_set_reset;
-  uint8_t rotate;  // GC 03h: count bits 0-2, function bits 3-4
-  uint8_t bit_mask;
+  uint8_t map_mask = 0x0F;
+  uint8_t set_reset = 0x00;
+  uint8_t enable_set_reset = 0x00;
+  uint8_t rotate = 0x00;  // GC 03h: count bits 0-2, function bits 3-4
+  uint8_t bit_mask = 0xFF;
   uint8_t value;
   std::array<uint8_t, 4> planes;  // plane bytes at the target afterwards
 };
 
 // clang-format off
 constexpr WriteCase kWriteCases[] = {
-    {"mode 0 plain", 0, 0x0F, 0x00, 0x00, 0x00, 0xFF, 0x3C, {0x3C, 0x3C, 0x3C, 0x3C}},
-    {"mode 0 map mask 0101b", 0, 0x05, 0x00, 0x00, 0x00, 0xFF, 0x3C, {0x3C, 0x22, 0x3C, 0x44}},
-    {"mode 0 bit mask keeps latch bits", 0, 0x0F, 0x00, 0x00, 0x00, 0x0F, 0x00,
-     {0xF0, 0x00, 0xA0, 0x50}},
-    {"mode 0 set/reset on planes 0-1", 0, 0x0F, 0x05, 0x03, 0x00, 0xFF, 0x3C,
-     {0xFF, 0x00, 0x3C, 0x3C}},
-    {"mode 0 rotate right 4", 0, 0x0F, 0x00, 0x00, 0x04, 0xFF, 0x12, {0x21, 0x21, 0x21, 0x21}},
-    {"mode 0 rotate right 1", 0, 0x0F, 0x00, 0x00, 0x01, 0xFF, 0x03, {0x81, 0x81, 0x81, 0x81}},
-    {"mode 0 AND latches", 0, 0x0F, 0x00, 0x00, 0x08, 0xFF, 0x3C, {0x30, 0x0C, 0x28, 0x14}},
-    {"mode 0 OR latches", 0, 0x0F, 0x00, 0x00, 0x10, 0xFF, 0x3C, {0xFC, 0x3F, 0xBE, 0x7D}},
-    {"mode 0 XOR latches", 0, 0x0F, 0x00, 0x00, 0x18, 0xFF, 0x3C, {0xCC, 0x33, 0x96, 0x69}},
-    {"mode 0 XOR under bit mask F0h", 0, 0x0F, 0x00, 0x00, 0x18, 0xF0, 0x3C,
-     {0xC0, 0x3F, 0x9A, 0x65}},
-    {"mode 0 set/reset then XOR", 0, 0x0F, 0x0F, 0x0F, 0x18, 0xFF, 0x00, {0x0F, 0xF0, 0x55, 0xAA}},
-    {"mode 1 copies latches", 1, 0x0F, 0x00, 0x00, 0x00, 0xFF, 0x99, {0xF0, 0x0F, 0xAA, 0x55}},
-    {"mode 1 under map mask 0110b", 1, 0x06, 0x00, 0x00, 0x00, 0xFF, 0x99,
-     {0x11, 0x0F, 0xAA, 0x44}},
-    {"mode 1 ignores bit mask and function", 1, 0x0F, 0x0F, 0x0F, 0x18, 0x00, 0x99,
-     {0xF0, 0x0F, 0xAA, 0x55}},
-    {"mode 2 colour 1010b", 2, 0x0F, 0x00, 0x00, 0x00, 0xFF, 0x0A, {0x00, 0xFF, 0x00, 0xFF}},
-    {"mode 2 uses data bits 0-3 only", 2, 0x0F, 0x00, 0x00, 0x00, 0xFF, 0xF5,
-     {0xFF, 0x00, 0xFF, 0x00}},
-    {"mode 2 bit mask 81h", 2, 0x0F, 0x00, 0x00, 0x00, 0x81, 0x0A, {0x70, 0x8F, 0x2A, 0xD5}},
-    {"mode 2 AND latches", 2, 0x0F, 0x00, 0x00, 0x08, 0xFF, 0x05, {0xF0, 0x00, 0xAA, 0x00}},
-    {"mode 2 ignores rotation and set/reset", 2, 0x0F, 0x0A, 0x0F, 0x03, 0xFF, 0x05,
-     {0xFF, 0x00, 0xFF, 0x00}},
-    {"mode 3 data is the mask", 3, 0x0F, 0x06, 0x00, 0x00, 0xFF, 0xF0, {0x00, 0xFF, 0xFA, 0x05}},
-    {"mode 3 data AND bit mask", 3, 0x0F, 0x06, 0x00, 0x00, 0x3C, 0xF0, {0xC0, 0x3F, 0xBA, 0x45}},
-    {"mode 3 rotated data", 3, 0x0F, 0x06, 0x00, 0x04, 0xFF, 0x0F, {0x00, 0xFF, 0xFA, 0x05}},
-    {"mode 3 ignores enable set/reset", 3, 0x0F, 0x06, 0x0F, 0x00, 0xFF, 0xF0,
-     {0x00, 0xFF, 0xFA, 0x05}},
-    {"mode 3 with OR", 3, 0x0F, 0x0F, 0x00, 0x10, 0xFF, 0x0F, {0xFF, 0x0F, 0xAF, 0x5F}},
+    {.what = "mode 0 plain", .write_mode = 0, .value = 0x3C, .planes = {0x3C, 0x3C, 0x3C, 0x3C}},
+    {.what = "mode 0 map mask 0101b", .write_mode = 0, .map_mask = 0x05,
+     .value = 0x3C, .planes = {0x3C, 0x22, 0x3C, 0x44}},
+    {.what = "mode 0 bit mask keeps latch bits", .write_mode = 0, .bit_mask = 0x0F,
+     .value = 0x00, .planes = {0xF0, 0x00, 0xA0, 0x50}},
+    {.what = "mode 0 set/reset on planes 0-1", .write_mode = 0, .set_reset = 0x05,
+     .enable_set_reset = 0x03,
+     .value = 0x3C, .planes = {0xFF, 0x00, 0x3C, 0x3C}},
+    {.what = "mode 0 rotate right 4", .write_mode = 0, .rotate = 0x04,
+     .value = 0x12, .planes = {0x21, 0x21, 0x21, 0x21}},
+    {.what = "mode 0 rotate right 1", .write_mode = 0, .rotate = 0x01,
+     .value = 0x03, .planes = {0x81, 0x81, 0x81, 0x81}},
+    {.what = "mode 0 AND latches", .write_mode = 0, .rotate = 0x08,
+     .value = 0x3C, .planes = {0x30, 0x0C, 0x28, 0x14}},
+    {.what = "mode 0 OR latches", .write_mode = 0, .rotate = 0x10,
+     .value = 0x3C, .planes = {0xFC, 0x3F, 0xBE, 0x7D}},
+    {.what = "mode 0 XOR latches", .write_mode = 0, .rotate = 0x18,
+     .value = 0x3C, .planes = {0xCC, 0x33, 0x96, 0x69}},
+    {.what = "mode 0 XOR under bit mask F0h", .write_mode = 0, .rotate = 0x18, .bit_mask = 0xF0,
+     .value = 0x3C, .planes = {0xC0, 0x3F, 0x9A, 0x65}},
+    {.what = "mode 0 set/reset then XOR", .write_mode = 0, .set_reset = 0x0F,
+     .enable_set_reset = 0x0F, .rotate = 0x18,
+     .value = 0x00, .planes = {0x0F, 0xF0, 0x55, 0xAA}},
+    {.what = "mode 1 copies latches", .write_mode = 1,
+     .value = 0x99, .planes = {0xF0, 0x0F, 0xAA, 0x55}},
+    {.what = "mode 1 under map mask 0110b", .write_mode = 1, .map_mask = 0x06,
+     .value = 0x99, .planes = {0x11, 0x0F, 0xAA, 0x44}},
+    {.what = "mode 1 ignores bit mask and function", .write_mode = 1, .set_reset = 0x0F,
+     .enable_set_reset = 0x0F, .rotate = 0x18, .bit_mask = 0x00,
+     .value = 0x99, .planes = {0xF0, 0x0F, 0xAA, 0x55}},
+    {.what = "mode 2 colour 1010b", .write_mode = 2,
+     .value = 0x0A, .planes = {0x00, 0xFF, 0x00, 0xFF}},
+    {.what = "mode 2 uses data bits 0-3 only", .write_mode = 2,
+     .value = 0xF5, .planes = {0xFF, 0x00, 0xFF, 0x00}},
+    {.what = "mode 2 bit mask 81h", .write_mode = 2, .bit_mask = 0x81,
+     .value = 0x0A, .planes = {0x70, 0x8F, 0x2A, 0xD5}},
+    {.what = "mode 2 AND latches", .write_mode = 2, .rotate = 0x08,
+     .value = 0x05, .planes = {0xF0, 0x00, 0xAA, 0x00}},
+    {.what = "mode 2 ignores rotation and set/reset", .write_mode = 2, .set_reset = 0x0A,
+     .enable_set_reset = 0x0F, .rotate = 0x03,
+     .value = 0x05, .planes = {0xFF, 0x00, 0xFF, 0x00}},
+    {.what = "mode 3 data is the mask", .write_mode = 3, .set_reset = 0x06,
+     .value = 0xF0, .planes = {0x00, 0xFF, 0xFA, 0x05}},
+    {.what = "mode 3 data AND bit mask", .write_mode = 3, .set_reset = 0x06, .bit_mask = 0x3C,
+     .value = 0xF0, .planes = {0xC0, 0x3F, 0xBA, 0x45}},
+    {.what = "mode 3 rotated data", .write_mode = 3, .set_reset = 0x06, .rotate = 0x04,
+     .value = 0x0F, .planes = {0x00, 0xFF, 0xFA, 0x05}},
+    {.what = "mode 3 ignores enable set/reset", .write_mode = 3, .set_reset = 0x06,
+     .enable_set_reset = 0x0F,
+     .value = 0xF0, .planes = {0x00, 0xFF, 0xFA, 0x05}},
+    {.what = "mode 3 with OR", .write_mode = 3, .set_reset = 0x0F, .rotate = 0x10,
+     .value = 0x0F, .planes = {0xFF, 0x0F, 0xAF, 0x5F}},
 };
 // clang-format on
 
@@ -186,12 +207,14 @@ TEST_F(DataPathTest, StoresDoNotTouchTheLatches) {
   EXPECT_EQ(Cell(9), (std::array<uint8_t, 4>{0x77, 0x77, 0x77, 0x77}));
 }
 
+// Left out of a row: the VGA, write mode 0 to all planes, no set/reset, no
+// rotation or function, every bit, the A000h 128 KB window.
 struct FillCase {
   const char* what;
-  const char* profile;
-  uint8_t map_mask;
-  uint8_t set_reset, enable_set_reset, rotate, bit_mask, write_mode;
-  uint8_t memory_map;  // GC 06h bits 2-3
+  const char* profile = "vga";
+  uint8_t map_mask = 0x0F;
+  uint8_t set_reset = 0, enable_set_reset = 0, rotate = 0, bit_mask = 0xFF, write_mode = 0;
+  uint8_t memory_map = 0;  // GC 06h bits 2-3
   uint32_t linear;
   uint32_t count;
 };
@@ -201,17 +224,19 @@ struct FillCase {
 TEST(VgaFill, BehavesAsSingleStores) {
   // clang-format off
   const FillCase cases[] = {
-      {"all planes", "vga", 0x0F, 0, 0, 0, 0xFF, 0, 0, 0xA0000, 64000},
-      {"two planes", "vga", 0x03, 0, 0, 0, 0xFF, 0, 0, 0xA0100, 5000},
-      {"set/reset on plane 2", "vga", 0x0F, 0x04, 0x04, 0, 0xFF, 0, 0, 0xA0000, 3000},
-      {"rotated", "vga", 0x0F, 0, 0, 3, 0xFF, 0, 0, 0xA0000, 3000},
-      {"bit mask", "vga", 0x0F, 0, 0, 0, 0x3C, 0, 0, 0xA0000, 3000},
-      {"XOR", "vga", 0x0F, 0, 0, 0x18, 0xFF, 0, 0, 0xA0000, 3000},
-      {"write mode 2", "vga", 0x0F, 0, 0, 0, 0xFF, 2, 0, 0xA0000, 3000},
-      {"across the 64 KB alias", "vga", 0x0F, 0, 0, 0, 0xFF, 0, 0, 0xAFF00, 0x200},
-      {"across 64 KB on 512 KB", "svga", 0x0F, 0, 0, 0, 0xFF, 0, 0, 0xAFF00, 0x200},
-      {"past the 64 KB window", "vga", 0x0F, 0, 0, 0, 0xFF, 0, 1, 0xAFF00, 0x200},
-      {"starting below the B800h window", "vga", 0x0F, 0, 0, 0, 0xFF, 0, 3, 0xB7F00, 0x200},
+      {.what = "all planes", .linear = 0xA0000, .count = 64000},
+      {.what = "two planes", .map_mask = 0x03, .linear = 0xA0100, .count = 5000},
+      {.what = "set/reset on plane 2", .set_reset = 0x04, .enable_set_reset = 0x04,
+       .linear = 0xA0000, .count = 3000},
+      {.what = "rotated", .rotate = 3, .linear = 0xA0000, .count = 3000},
+      {.what = "bit mask", .bit_mask = 0x3C, .linear = 0xA0000, .count = 3000},
+      {.what = "XOR", .rotate = 0x18, .linear = 0xA0000, .count = 3000},
+      {.what = "write mode 2", .write_mode = 2, .linear = 0xA0000, .count = 3000},
+      {.what = "across the 64 KB alias", .linear = 0xAFF00, .count = 0x200},
+      {.what = "across 64 KB on 512 KB", .profile = "svga", .linear = 0xAFF00, .count = 0x200},
+      {.what = "past the 64 KB window", .memory_map = 1, .linear = 0xAFF00, .count = 0x200},
+      {.what = "starting below the B800h window", .memory_map = 3,
+       .linear = 0xB7F00, .count = 0x200},
   };
   // clang-format on
   for (const FillCase& c : cases) {

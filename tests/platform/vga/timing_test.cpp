@@ -18,11 +18,19 @@ TEST_F(VgaTest, StandardModesGiveSeventyHertz) {
   // clang-format off
   const ModeTimingCase cases[] = {
       // 100 x 8 dots at 25.175 MHz: 31777.56 ns a line, 449 lines: 14268123.14 ns.
-      {"mode 13h", &kMode13,
-       {kClock25Hz, 8, 100, 80, 449, 400, 412, 414, 31778, 14268123}},
+      {.what = "mode 13h", .mode = &kMode13,
+       .expected = {.dot_clock_hz = kClock25Hz, .dots_per_char = 8,
+                    .chars_per_line = 100, .display_chars = 80,
+                    .lines_per_frame = 449, .display_lines = 400,
+                    .retrace_start_line = 412, .retrace_end_line = 414,
+                    .line_ns = 31778, .frame_ns = 14268123}},
       // 100 x 9 dots at 28.322 MHz: 31777.42 ns a line: 14268060.17 ns a frame.
-      {"mode 03h", &kMode03,
-       {kClock28Hz, 9, 100, 80, 449, 400, 412, 414, 31777, 14268060}},
+      {.what = "mode 03h", .mode = &kMode03,
+       .expected = {.dot_clock_hz = kClock28Hz, .dots_per_char = 9,
+                    .chars_per_line = 100, .display_chars = 80,
+                    .lines_per_frame = 449, .display_lines = 400,
+                    .retrace_start_line = 412, .retrace_end_line = 414,
+                    .line_ns = 31777, .frame_ns = 14268060}},
   };
   // clang-format on
   for (const ModeTimingCase& c : cases) {

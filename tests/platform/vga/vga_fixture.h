@@ -11,14 +11,14 @@
 #include "platform/core/machine.h"
 #include "platform/vga/profile.h"
 #include "platform/vga/vga.h"
-#include "tests/platform/standard_modes.h"
+#include "tests/support/builders.h"
 
 namespace platform::vga {
 
 // Register sets of one BIOS mode, as the published IBM VGA tables give them.
-using ModeRegisters = platform::testing::StandardMode;
-inline constexpr const ModeRegisters& kMode13 = platform::testing::kStandardMode13;
-inline constexpr const ModeRegisters& kMode03 = platform::testing::kStandardMode03;
+using ModeRegisters = support::StandardMode;
+inline constexpr const ModeRegisters& kMode13 = support::kStandardMode13;
+inline constexpr const ModeRegisters& kMode03 = support::kStandardMode03;
 
 class VgaTest : public ::testing::Test {
  protected:

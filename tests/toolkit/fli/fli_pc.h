@@ -9,13 +9,14 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/bus.h"
 #include "platform/pc.h"
+#include "tests/support/builders.h"
+#include "tests/support/files.h"
+#include "tests/support/pc_test.h"
 #include "toolkit/colorio.h"
 #include "toolkit/fli.h"
 #include "toolkit/modes.h"
@@ -25,19 +26,9 @@ namespace fli_testing {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-inline void Put16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-inline Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using support::Concat;
+using support::Put16;
+using support::Put32;
 
 // A 6-byte chunk header (size includes it) and the data.
 inline Bytes Chunk(uint16_t type, const Bytes& data) {
@@ -73,7 +64,7 @@ inline Bytes FileHeader(uint16_t magic, uint16_t frames, uint16_t width, uint16_
   return b;
 }
 
-class FliPc : public ::testing::Test {
+class FliPc : public support::PcTest {
  protected:
   FliPc() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -85,38 +76,22 @@ class FliPc : public ::testing::Test {
     Boot("svga");
   }
   ~FliPc() override {
-    pc_.reset();
+    Stop();
     fs::remove_all(dir_);
   }
 
   void Boot(const std::string& adapter) {
-    pc_.reset();
-    ScreenState = ScreenStateRecord{};
-    platform::PcConfig config;
-    config.adapter = *platform::vga::FindAdapterProfile(adapter);
-    config.runtime.mirror_stdout = false;
-    config.current_directory = dir_;
-    pc_ = std::make_unique<platform::Pc>(config);
-    InitColorIo();
-    InitModes();
-    InitUnchained();
+    Start({.adapter = adapter, .current_directory = dir_, .toolkit = true, .unchained = true});
   }
 
   void WriteFile(const std::string& name, const Bytes& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    support::WriteBytes(dir_ / name, bytes);
   }
 
-  platform::Pc& pc() { return *pc_; }
-  const platform::vga::VgaState& vga() { return pc_->vga().state(); }
-  uint8_t MapMask() { return vga().seq[2]; }
+  const platform::vga::VgaState& vga() { return test_pc().state(); }
+  uint8_t MapMask() { return test_pc().Seq(2); }
 
-  uint8_t Pixel(int x, int y) {
-    const uint32_t base = static_cast<uint32_t>(ScreenState.ActiveSegment - 0xA000) * 16;
-    return pc_->vga().PeekPlane(
-        x & 3, base + static_cast<uint32_t>(y) * (ScreenState.LineWidth / 4) + x / 4);
-  }
+  uint8_t Pixel(int x, int y) { return test_pc().ActivePixel(x, y); }
   // The top-left w x h pixels of the active page, row by row.
   Bytes Picture(int w, int h) {
     Bytes b;
@@ -125,7 +100,7 @@ class FliPc : public ::testing::Test {
       for (int x = 0; x < w; ++x) b.push_back(Pixel(x, y));
     return b;
   }
-  std::array<uint8_t, 768> Dac() { return vga().dac; }
+  std::array<uint8_t, 768> Dac() { return test_pc().DacEntries(); }
   // Every DAC entry black, as a decoder that starts from nothing has it.
   void ClearDac() {
     platform::Out(0x3C8, 0);
@@ -133,9 +108,6 @@ class FliPc : public ::testing::Test {
   }
 
   fs::path dir_;
-
- private:
-  std::unique_ptr<platform::Pc> pc_;
 };
 
 }  // namespace fli_testing

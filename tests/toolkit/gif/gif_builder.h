@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "tests/support/builders.h"
+
 namespace gif_test {
 
 inline constexpr uint16_t kClear = 256;
@@ -66,11 +68,6 @@ inline uint8_t TableByte(uint8_t seed, int entry, int component) {
   }
 }
 
-inline void PutWord(std::vector<uint8_t>& out, uint16_t w) {
-  out.push_back(static_cast<uint8_t>(w));
-  out.push_back(static_cast<uint8_t>(w >> 8));
-}
-
 inline void PutTable(std::vector<uint8_t>& out, int bits, uint8_t seed) {
   for (int i = 0; i < (1 << bits); ++i) {
     for (int c = 0; c < 3; ++c) out.push_back(TableByte(seed, i, c));
@@ -80,18 +77,18 @@ inline void PutTable(std::vector<uint8_t>& out, int bits, uint8_t seed) {
 inline std::vector<uint8_t> BuildGif(const GifSpec& s) {
   std::vector<uint8_t> out = {'G', 'I', 'F'};
   for (int i = 0; i < 3; ++i) out.push_back(static_cast<uint8_t>(s.version[i]));
-  PutWord(out, s.width);   // logical screen width
-  PutWord(out, s.height);  // logical screen height
+  support::Put16(out, s.width);   // logical screen width
+  support::Put16(out, s.height);  // logical screen height
   out.push_back(s.global_bits ? static_cast<uint8_t>(0x80 | (s.global_bits - 1)) : 0);
   out.push_back(0);  // background colour
   out.push_back(0);  // aspect ratio
   if (s.global_bits) PutTable(out, s.global_bits, s.global_seed);
   out.insert(out.end(), s.before_image.begin(), s.before_image.end());
-  out.push_back(0x2C);  // image separator
-  PutWord(out, 0);      // left
-  PutWord(out, 0);      // top
-  PutWord(out, s.width);
-  PutWord(out, s.height);
+  out.push_back(0x2C);     // image separator
+  support::Put16(out, 0);  // left
+  support::Put16(out, 0);  // top
+  support::Put16(out, s.width);
+  support::Put16(out, s.height);
   out.push_back(static_cast<uint8_t>((s.local_bits ? 0x80 | (s.local_bits - 1) : 0) |
                                      (s.interlace ? 0x40 : 0)));
   if (s.local_bits) PutTable(out, s.local_bits, s.local_seed);

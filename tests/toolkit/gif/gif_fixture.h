@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +16,8 @@
 
 #include "platform/pc.h"
 #include "platform/runtime/heap.h"
+#include "tests/support/files.h"
+#include "tests/support/test_pc.h"
 #include "toolkit/colorio.h"
 #include "toolkit/gif.h"
 #include "toolkit/memory.h"
@@ -27,15 +28,9 @@ namespace gif_test {
 using Bytes = std::vector<uint8_t>;
 inline constexpr uint32_t kPlaneBytes = 0x10000;  // what segment A000h reaches of each plane
 
-inline Bytes ReadHostFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
+inline Bytes ReadHostFile(const std::filesystem::path& path) { return support::ReadBytes(path); }
 inline void WriteHostFile(const std::filesystem::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  support::WriteBytes(path, bytes);
 }
 
 // The heap as a program sees it, to show that a load gave back all it took.
@@ -77,16 +72,11 @@ class GifFixture : public ::testing::Test {
   // A fresh PC (heap, video memory) in the 320x200 unchained mode.
   void StartPc(uint32_t heap_kb = 0) {
     pc_.reset();
-    platform::PcConfig config;
-    config.mouse = false;
-    config.current_directory = dir_;
-    config.runtime.mirror_stdout = false;
-    config.runtime.heap_kb = heap_kb;
-    pc_ = std::make_unique<platform::Pc>(config);
-    ScreenState = ScreenStateRecord{};
-    InitColorIo();
-    InitModes();
-    InitUnchained();
+    pc_ = std::make_unique<support::TestPc>(support::TestPcOptions{.mouse = false,
+                                                                   .current_directory = dir_,
+                                                                   .heap_kb = heap_kb,
+                                                                   .toolkit = true,
+                                                                   .unchained = true});
   }
 
   // The heap never lowers its top, so the first load raises it once. Taking
@@ -116,7 +106,7 @@ class GifFixture : public ::testing::Test {
     return true;
   }
 
-  uint8_t Peek(int plane, uint32_t offset) const { return pc_->vga().PeekPlane(plane, offset); }
+  uint8_t Peek(int plane, uint32_t offset) const { return pc_->PlaneByte(plane, offset); }
 
   std::array<Bytes, 4> Planes() const {
     std::array<Bytes, 4> planes;
@@ -155,7 +145,7 @@ class GifFixture : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
-  std::unique_ptr<platform::Pc> pc_;
+  std::unique_ptr<support::TestPc> pc_;
   RgbPalette palette_{};
 };
 

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/bus.h"
 #include "platform/pc.h"
 #include "platform/runtime/heap.h"
+#include "tests/support/pc_test.h"
 #include "toolkit/colorio.h"
 #include "toolkit/modes.h"
 
@@ -33,23 +33,13 @@ inline const char* ModeName(Mode m) {
   return "?";
 }
 
-class PlanarPc : public ::testing::Test {
+class PlanarPc : public support::PcTest {
  protected:
   void Boot(bool mouse = true, std::string adapter = "svga") {
-    pc_.reset();
-    ScreenState = ScreenStateRecord{};
-    VerticalTimings[5] = VerticalTimings[1];
-    platform::PcConfig config;
-    config.adapter = *platform::vga::FindAdapterProfile(adapter);
-    config.mouse = mouse;
-    config.runtime.mirror_stdout = false;
-    config.boot.hour = 12;
-    config.boot.minute = 34;
-    config.boot.second = 56;
-    config.boot.hundredths = 78;
-    pc_ = std::make_unique<platform::Pc>(config);
-    InitColorIo();
-    InitModes();
+    Start({.adapter = adapter,
+           .mouse = mouse,
+           .boot = {.hour = 12, .minute = 34, .second = 56, .hundredths = 78},
+           .toolkit = true});
   }
   void Enter(Mode m) {
     switch (m) {
@@ -66,17 +56,13 @@ class PlanarPc : public ::testing::Test {
         break;
     }
   }
-  void TearDown() override { pc_.reset(); }
-
-  platform::Pc& pc() { return *pc_; }
-
   // Byte offset in each plane of pixel (x, y) of page `page`.
   static uint32_t PlaneOffset(int x, int y, int page = 0) {
     return static_cast<uint32_t>(page) * ScreenState.PageBytes +
            static_cast<uint32_t>(y) * (ScreenState.LineWidth / 4) + static_cast<uint32_t>(x) / 4;
   }
   uint8_t Pixel(int x, int y, int page = 0) {
-    return pc_->vga().PeekPlane(x & 3, PlaneOffset(x, y, page));
+    return test_pc().PlaneByte(x & 3, PlaneOffset(x, y, page));
   }
   // Pixel (x, y) of a page gets colour f(x, y), loaded without any port write.
   template <typename F>
@@ -86,7 +72,7 @@ class PlanarPc : public ::testing::Test {
     for (int y = 0; y < ScreenState.PageHeight; ++y) {
       for (int plane = 0; plane < 4; ++plane) {
         for (int b = 0; b < bytes; ++b) line[b] = f(4 * b + plane, y);
-        pc_->vga().LoadPlane(plane, PlaneOffset(0, y, page), line);
+        pc().vga().LoadPlane(plane, PlaneOffset(0, y, page), line);
       }
     }
   }
@@ -94,7 +80,7 @@ class PlanarPc : public ::testing::Test {
   std::vector<uint8_t> BlockBytes(platform::FarPtr block, int count) {
     std::vector<uint8_t> bytes;
     for (int i = 0; i < count; ++i) {
-      bytes.push_back(pc_->machine().memory().Peek(block.linear() + static_cast<uint32_t>(i)));
+      bytes.push_back(pc().machine().memory().Peek(block.linear() + static_cast<uint32_t>(i)));
     }
     return bytes;
   }
@@ -114,9 +100,6 @@ class PlanarPc : public ::testing::Test {
     platform::runtime::GetMem(block, bytes);
     return block;
   }
-
- private:
-  std::unique_ptr<platform::Pc> pc_;
 };
 
 }  // namespace toolkit_testing

@@ -6,6 +6,7 @@
 
 #include "platform/pc.h"
 #include "platform/runtime/heap.h"
+#include "tests/support/test_pc.h"
 
 namespace {
 
@@ -17,13 +18,7 @@ using platform::runtime::HeapTopSegment;
 using platform::runtime::MaxAvail;
 using platform::runtime::MemAvail;
 
-platform::PcConfig HeapOf(uint32_t kb) {
-  platform::PcConfig config;
-  config.mouse = false;
-  config.runtime.heap_kb = kb;
-  config.runtime.mirror_stdout = false;
-  return config;
-}
+support::TestPcOptions HeapOf(uint32_t kb) { return {.mouse = false, .heap_kb = kb}; }
 
 TEST(HeapIsLow, ComparesTheParagraphsAboveTheTopWithTheReserve) {
   struct Case {
@@ -39,7 +34,7 @@ TEST(HeapIsLow, ComparesTheParagraphsAboveTheTopWithTheReserve) {
       {"all taken", 8192, true},
   };
   for (const Case& c : cases) {
-    platform::Pc pc(HeapOf(8));
+    support::TestPc pc(HeapOf(8));
     FarPtr p;
     GetMem(p, c.taken);
     EXPECT_EQ(HeapIsLow(), c.low) << c.what << ": " << HeapEndSegment() - HeapTopSegment()
@@ -48,7 +43,7 @@ TEST(HeapIsLow, ComparesTheParagraphsAboveTheTopWithTheReserve) {
 }
 
 TEST(HeapIsLow, BlocksOnTheFreeListDoNotCount) {
-  platform::Pc pc(HeapOf(8));
+  support::TestPc pc(HeapOf(8));
   FarPtr low_block, rest;
   GetMem(low_block, 1024);
   GetMem(rest, 3200);  // top at 4224 bytes: 248 paragraphs above it
@@ -58,7 +53,7 @@ TEST(HeapIsLow, BlocksOnTheFreeListDoNotCount) {
 }
 
 TEST(SafeGetMem, GrantsARequestThatLeavesTheReserve) {
-  platform::Pc pc(HeapOf(8));
+  support::TestPc pc(HeapOf(8));
   const FarPtr p = SafeGetMem(4096);
   EXPECT_FALSE(p.null());
   EXPECT_EQ(p.linear(), 0x10000u);  // the heap's origin, 1000:0000
@@ -66,7 +61,7 @@ TEST(SafeGetMem, GrantsARequestThatLeavesTheReserve) {
 }
 
 TEST(SafeGetMem, GivesBackARequestThatEatsIntoTheReserve) {
-  platform::Pc pc(HeapOf(8));
+  support::TestPc pc(HeapOf(8));
   const uint32_t max_before = MaxAvail();
   const uint32_t mem_before = MemAvail();
   const FarPtr p = SafeGetMem(4097);  // the run time grants it, leaving 255 paragraphs
@@ -76,7 +71,7 @@ TEST(SafeGetMem, GivesBackARequestThatEatsIntoTheReserve) {
 }
 
 TEST(SafeGetMem, RefusesEvenFromTheFreeListWhileTheHeapIsLow) {
-  platform::Pc pc(HeapOf(8));
+  support::TestPc pc(HeapOf(8));
   FarPtr hole, rest;
   GetMem(hole, 1024);
   GetMem(rest, 3200);
@@ -90,7 +85,7 @@ TEST(SafeGetMem, RefusesEvenFromTheFreeListWhileTheHeapIsLow) {
 }
 
 TEST(SafeGetMem, SizeZeroIsNil) {
-  platform::Pc pc(HeapOf(8));
+  support::TestPc pc(HeapOf(8));
   EXPECT_TRUE(SafeGetMem(0).null());
   EXPECT_EQ(MemAvail(), 8192u);
 }
@@ -110,7 +105,7 @@ TEST(AlignedGetMem, StartsOnAParagraphAndTakesExactlyTheSize) {
       {"8 at an offset-8 top", 8, 8, 8},
   };
   for (const Case& c : cases) {
-    platform::Pc pc(HeapOf(200));
+    support::TestPc pc(HeapOf(200));
     FarPtr first;
     GetMem(first, c.before);
     const uint32_t mem_before = MemAvail();
@@ -127,7 +122,7 @@ TEST(AlignedGetMem, StartsOnAParagraphAndTakesExactlyTheSize) {
 }
 
 TEST(AlignedGetMem, DoesNotOverlapItsNeighbours) {
-  platform::Pc pc(HeapOf(200));
+  support::TestPc pc(HeapOf(200));
   FarPtr below, above;
   GetMem(below, 8);
   const FarPtr p = AlignedGetMem(64000);
@@ -139,7 +134,7 @@ TEST(AlignedGetMem, DoesNotOverlapItsNeighbours) {
 }
 
 TEST(AlignedGetMem, NilWhenTheHeapWouldBeLow) {
-  platform::Pc pc(HeapOf(66));  // 67584 bytes: 64008 would leave 223 paragraphs
+  support::TestPc pc(HeapOf(66));  // 67584 bytes: 64008 would leave 223 paragraphs
   const uint32_t mem_before = MemAvail();
   EXPECT_TRUE(AlignedGetMem(64000).null());
   EXPECT_EQ(MemAvail(), mem_before);
@@ -147,7 +142,7 @@ TEST(AlignedGetMem, NilWhenTheHeapWouldBeLow) {
 }
 
 TEST(AlignedGetMem, SizesThatWrapSixteenBitsGiveNil) {
-  platform::Pc pc(HeapOf(200));
+  support::TestPc pc(HeapOf(200));
   const uint32_t mem_before = MemAvail();
   // 65528 + 8 is 0 in 16 bits: the run time is asked for nothing.
   EXPECT_TRUE(AlignedGetMem(65528).null());

@@ -98,35 +98,55 @@ struct SizeCase {
 // clang-format off
 const SizeCase kSizes[] = {
     // Entry 1, factor 1, nothing left over.
-    {"vga", false, 320, 400, {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x80}, 0x28,
-     0x1BF, 0x19C, 0x18F, 0x196, 0x40, 0x63, 319, 320, 400, 32000, 1},
+    {.adapter = "vga", .super = false, .width = 320, .height = 400,
+     .h = {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x80}, .offset = 0x28,
+     .vt = 0x1BF, .rs = 0x19C, .de = 0x18F, .bs = 0x196, .crtc09 = 0x40, .misc = 0x63,
+     .max_x = 319, .line_width = 320, .scan_lines = 400, .page_bytes = 32000, .last_page = 1},
     // Entry 3 (544 lines), factor 2: U = 32, retrace 540, blank 518, end 511.
-    {"vga", false, 256, 256, {0x5F, 0x3F, 0x40, 0x82, 0x4D, 0x80}, 0x28,
-     0x24F, 540, 511, 518, 0x61, 0xE7, 255, 320, 512, 20480, 2},
+    {.adapter = "vga", .super = false, .width = 256, .height = 256,
+     .h = {0x5F, 0x3F, 0x40, 0x82, 0x4D, 0x80}, .offset = 0x28,
+     .vt = 0x24F, .rs = 540, .de = 511, .bs = 518, .crtc09 = 0x61, .misc = 0xE7,
+     .max_x = 255, .line_width = 320, .scan_lines = 512, .page_bytes = 20480, .last_page = 2},
     // The narrowest and shortest: entry 0, factor 32 (capped), 320 of 350 lines.
-    {"vga", false, 240, 10, {0x5F, 0x3B, 0x3C, 0x82, 0x4B, 0x80}, 0x28,
-     0x18D, 347, 319, 326, 0x5F, 0xA3, 239, 320, 320, 800, 80},
+    {.adapter = "vga", .super = false, .width = 240, .height = 10,
+     .h = {0x5F, 0x3B, 0x3C, 0x82, 0x4B, 0x80}, .offset = 0x28,
+     .vt = 0x18D, .rs = 347, .de = 319, .bs = 326, .crtc09 = 0x5F, .misc = 0xA3,
+     .max_x = 239, .line_width = 320, .scan_lines = 320, .page_bytes = 800, .last_page = 80},
     // 233 rounds up to 240.
-    {"vga", false, 233, 350, {0x5F, 0x3B, 0x3C, 0x82, 0x4B, 0x80}, 0x28,
-     0x18D, 0x16A, 0x15D, 0x164, 0x40, 0xA3, 239, 320, 350, 28000, 1},
+    {.adapter = "vga", .super = false, .width = 233, .height = 350,
+     .h = {0x5F, 0x3B, 0x3C, 0x82, 0x4B, 0x80}, .offset = 0x28,
+     .vt = 0x18D, .rs = 0x16A, .de = 0x15D, .bs = 0x164, .crtc09 = 0x40, .misc = 0xA3,
+     .max_x = 239, .line_width = 320, .scan_lines = 350, .page_bytes = 28000, .last_page = 1},
     // Wide, 28 MHz: entry 2 with factor 1; 90-byte lines, one page.
-    {"vga", false, 360, 480, {0x6B, 0x59, 0x5A, 0x8E, 0x5E, 0x8E}, 45,
-     0x20F, 0x1EC, 0x1DF, 0x1E6, 0x40, 0xE7, 359, 360, 480, 43200, 0},
+    {.adapter = "vga", .super = false, .width = 360, .height = 480,
+     .h = {0x6B, 0x59, 0x5A, 0x8E, 0x5E, 0x8E}, .offset = 45,
+     .vt = 0x20F, .rs = 0x1EC, .de = 0x1DF, .bs = 0x1E6, .crtc09 = 0x40, .misc = 0xE7,
+     .max_x = 359, .line_width = 360, .scan_lines = 480, .page_bytes = 43200, .last_page = 0},
     // The tallest: entries 0 to 3 have factor 0 and each is replaced; entry 4.
-    {"vga", false, 360, 560, {0x6B, 0x59, 0x5A, 0x8E, 0x5E, 0x8E}, 45,
-     0x25F, 0x23C, 0x22F, 0x236, 0x60, 0xE7, 359, 360, 560, 50400, 0},
+    {.adapter = "vga", .super = false, .width = 360, .height = 560,
+     .h = {0x6B, 0x59, 0x5A, 0x8E, 0x5E, 0x8E}, .offset = 45,
+     .vt = 0x25F, .rs = 0x23C, .de = 0x22F, .bs = 0x236, .crtc09 = 0x60, .misc = 0xE7,
+     .max_x = 359, .line_width = 360, .scan_lines = 560, .page_bytes = 50400, .last_page = 0},
     // A tie between 400 (factor 5) and 480 lines (factor 6): the lower entry wins.
-    {"vga", false, 304, 80, {0x5F, 0x4B, 0x4C, 0x82, 0x53, 0x80}, 0x28,
-     0x1BF, 0x19C, 0x18F, 0x196, 0x44, 0x63, 303, 320, 400, 6400, 9},
+    {.adapter = "vga", .super = false, .width = 304, .height = 80,
+     .h = {0x5F, 0x4B, 0x4C, 0x82, 0x53, 0x80}, .offset = 0x28,
+     .vt = 0x1BF, .rs = 0x19C, .de = 0x18F, .bs = 0x196, .crtc09 = 0x44, .misc = 0x63,
+     .max_x = 303, .line_width = 320, .scan_lines = 400, .page_bytes = 6400, .last_page = 9},
     // SuperVGA: 8 pixels a character clock; entry 1 for 400 lines.
-    {"svga", true, 480, 400, {0x5F, 0x3B, 0x3C, 0x82, 0x4B, 0x80}, 0x50,
-     0x1BF, 0x19C, 0x18F, 0x196, 0x40, 0x63, 479, 640, 400, 64000, 1},
+    {.adapter = "svga", .super = true, .width = 480, .height = 400,
+     .h = {0x5F, 0x3B, 0x3C, 0x82, 0x4B, 0x80}, .offset = 0x50,
+     .vt = 0x1BF, .rs = 0x19C, .de = 0x18F, .bs = 0x196, .crtc09 = 0x40, .misc = 0x63,
+     .max_x = 479, .line_width = 640, .scan_lines = 400, .page_bytes = 64000, .last_page = 1},
     // Only entries 0 to 2: 10 lines give entry 0 with factor 32.
-    {"svga", true, 480, 10, {0x5F, 0x3B, 0x3C, 0x82, 0x4B, 0x80}, 0x50,
-     0x18D, 347, 319, 326, 0x5F, 0xA3, 479, 640, 320, 1600, 40},
+    {.adapter = "svga", .super = true, .width = 480, .height = 10,
+     .h = {0x5F, 0x3B, 0x3C, 0x82, 0x4B, 0x80}, .offset = 0x50,
+     .vt = 0x18D, .rs = 347, .de = 319, .bs = 326, .crtc09 = 0x5F, .misc = 0xA3,
+     .max_x = 479, .line_width = 640, .scan_lines = 320, .page_bytes = 1600, .last_page = 40},
     // Wide SuperVGA: 720 pixels, 180-byte lines.
-    {"svga", true, 720, 200, {0x6B, 0x59, 0x5A, 0x8E, 0x5E, 0x8E}, 90,
-     0x1BF, 0x19C, 0x18F, 0x196, 0x41, 0x67, 719, 720, 400, 36000, 1},
+    {.adapter = "svga", .super = true, .width = 720, .height = 200,
+     .h = {0x6B, 0x59, 0x5A, 0x8E, 0x5E, 0x8E}, .offset = 90,
+     .vt = 0x1BF, .rs = 0x19C, .de = 0x18F, .bs = 0x196, .crtc09 = 0x41, .misc = 0x67,
+     .max_x = 719, .line_width = 720, .scan_lines = 400, .page_bytes = 36000, .last_page = 1},
 };
 // clang-format on
 

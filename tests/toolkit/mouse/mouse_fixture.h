@@ -1,5 +1,5 @@
-// What the pointer tests share: the built-in arrow's shape, the page pattern,
-// a full reset of the unit's globals, and motion delivered through the driver.
+// What the pointer tests share: the built-in arrow's shape, the page pattern
+// and motion delivered through the driver. Boot puts the unit's globals back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,30 +12,11 @@
 namespace toolkit_testing {
 
 // The built-in arrow, 1 where the pointer has a pixel.
-inline constexpr uint8_t kArrow[8][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 0},
-                                         {1, 1, 1, 1}, {1, 1, 1, 0}, {1, 0, 1, 0},
-                                         {0, 0, 1, 1}, {0, 0, 0, 1}};
+inline constexpr uint8_t kArrow[8][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 1, 1},
+                                         {1, 1, 1, 0}, {1, 0, 1, 0}, {0, 0, 1, 1}, {0, 0, 0, 1}};
 
 inline uint8_t Pattern(int x, int y) {
   return static_cast<uint8_t>(0x40 + ((x * 5 + y * 3) & 0x3F));
-}
-
-// The unit's globals as a program starts with them (they persist between tests).
-inline void ResetMouseUnit() {
-  MousePresent = 0;
-  PointerColor = 15;
-  PointerStyle = 0;
-  PointerShape = platform::FarPtr{};
-  PointerBackground = platform::FarPtr{};
-  PointerX = 0;
-  PointerY = 0;
-  MickeyX = 0;
-  MickeyY = 0;
-  MickeyOriginX = 0;
-  MickeyOriginY = 0;
-  MouseRatioX = 1024;
-  MouseRatioY = 1024;
-  PointerVisible = 0;
 }
 
 class MouseFixture : public PlanarPc {

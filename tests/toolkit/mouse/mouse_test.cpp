@@ -20,7 +20,6 @@ class MouseTest : public MouseFixture {
  protected:
   // 320x400 with two pages, every pixel of both pages patterned, the unit started.
   void Start(bool mouse = true) {
-    ResetMouseUnit();
     Boot(mouse);
     InitImage();
     InitMouse();
@@ -318,7 +317,6 @@ TEST_F(MouseTest, ProgramEndHandsThePreviousHandlerBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetMouseUnit();
     Boot();
     platform::Machine& m = pc().machine();
     g_previous_handler_calls = 0;

@@ -22,9 +22,8 @@ class PointerMemoryTest : public MouseFixture {
  protected:
   // 320x400, two patterned pages; the bytes past the second page patterned too.
   void Start() {
-    ResetMouseUnit();
-    PointerColor = kPointerColour;
     Boot();
+    PointerColor = kPointerColour;
     InitImage();
     InitMouse();
     InitUnchained();

@@ -10,6 +10,7 @@
 #include "platform/core/bus.h"
 #include "platform/pc.h"
 #include "platform/runtime/heap.h"
+#include "tests/support/test_pc.h"
 #include "toolkit/palette.h"
 #include "toolkit/timer.h"
 
@@ -35,19 +36,14 @@ struct Burst {
 class PaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TickCount.set_raw(0);
-    TimerInstalled = false;
-    ChainAccumulator = 0;
-    platform::Registers r;
-    r.ax = 0x0013;
-    platform::Intr(0x10, r);
+    support::ResetToolkitUnits();
     for (uint16_t port : {uint16_t{0x3C7}, uint16_t{0x3C8}, uint16_t{0x3C9}, uint16_t{0x3DA}}) {
       forward_[port & 0xFF] = pc.machine().ports().DeviceAt(port);
       pc.machine().ports().Map(port, port, platform::PortDevice{this, &Read, &Write});
     }
   }
 
-  uint8_t Dac(int entry, int component) { return pc.vga().state().dac[3 * entry + component]; }
+  uint8_t Dac(int entry, int component) { return test_pc.Dac(entry, component); }
   // Puts the colours into the DAC without going through the recorder.
   void LoadDac(const RgbPalette& pal) {
     auto& dac = pc.vga().state_for_test().dac;
@@ -84,7 +80,9 @@ class PaletteTest : public ::testing::Test {
     return n;
   }
 
-  platform::Pc pc{platform::PcConfig{}};
+  // The default settings (mirrored console included), BIOS mode 13h set.
+  support::TestPc test_pc{{.mirror_stdout = true, .bios_mode = 0x13}};
+  platform::Pc& pc = test_pc.pc();
   std::vector<PortEvent> events;
 
  private:

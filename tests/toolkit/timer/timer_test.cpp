@@ -13,6 +13,7 @@
 #include "platform/pc.h"
 #include "platform/program.h"
 #include "platform/runtime/exit_chain.h"
+#include "tests/support/test_pc.h"
 
 namespace {
 
@@ -20,20 +21,10 @@ using platform::FarPtr;
 using platform::Nanoseconds;
 using platform::Registers;
 
-// A fresh program start: the unit's state as the loader leaves it.
-void ResetTimerUnit() {
-  TickCount.set_raw(0);
-  TimerInstalled = false;
-  OldTimerVector = FarPtr{};
-  SavedExitProc = nullptr;
-  BiosDivisor = 0;
-  TimerDivisor = 0;
-  ChainAccumulator = 0;
-}
-
 class TimerTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetTimerUnit(); }
+  // A fresh program start: the unit's state as the loader leaves it.
+  void SetUp() override { support::ResetToolkitUnits(); }
 
   FarPtr Vector8() { return pc.machine().GetVector(8); }
   void RunFor(Nanoseconds ns) {
@@ -58,7 +49,9 @@ class TimerTest : public ::testing::Test {
     platform::Intr(0x21, r);
   }
 
-  platform::Pc pc{platform::PcConfig{}};
+  // The default settings, mirrored console included.
+  support::TestPc test_pc_{{.mirror_stdout = true}};
+  platform::Pc& pc = test_pc_.pc();
 };
 
 // Every write to the PIT's ports, passed on to the chip.
@@ -288,8 +281,9 @@ TEST(TimerProgramEnd, HandsTheTimerBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetTimerUnit();
-    platform::Pc program_pc{platform::PcConfig{}};
+    support::ResetToolkitUnits();
+    support::TestPc program{{.mirror_stdout = true}};
+    platform::Pc& program_pc = program.pc();
     const FarPtr bios = program_pc.machine().GetVector(8);
     const int code = platform::RunOnPc(program_pc, platform::Program{c.name, {}, c.main_block});
     EXPECT_EQ(code, c.exit_code);

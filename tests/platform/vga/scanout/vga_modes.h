@@ -3,10 +3,12 @@
 // produces in each. The pictures are checked against these, not against scan-out.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "platform/vga/vga_state.h"
+#include "tests/support/builders.h"
 
 namespace platform::vga::testing {
 
@@ -24,18 +26,19 @@ void SetRegs(std::array<uint8_t, N>& regs, std::initializer_list<uint8_t> values
   for (uint8_t v : values) regs[i++] = v;
 }
 
-// BIOS mode 13h: 320x200, chain-4, doubleword addressing, each row scanned twice.
-inline VgaState Mode13h() {
+// The registers of a standard BIOS mode in an adapter whose memory is clear.
+inline VgaState StandardState(const support::StandardMode& mode) {
   VgaState s = EmptyState();
-  s.misc_output = 0x63;
-  SetRegs(s.seq, {0x03, 0x01, 0x0F, 0x00, 0x0E});
-  SetRegs(s.crtc, {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00,
-                   0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF});
-  SetRegs(s.gc, {0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x05, 0x0F, 0xFF});
-  SetRegs(s.attr, {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
-                   0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x41, 0x00, 0x0F, 0x00, 0x00});
+  s.misc_output = mode.misc;
+  std::copy(mode.seq.begin(), mode.seq.end(), s.seq.begin());
+  std::copy(mode.crtc.begin(), mode.crtc.end(), s.crtc.begin());
+  std::copy(mode.gc.begin(), mode.gc.end(), s.gc.begin());
+  std::copy(mode.attr.begin(), mode.attr.end(), s.attr.begin());
   return s;
 }
+
+// BIOS mode 13h: 320x200, chain-4, doubleword addressing, each row scanned twice.
+inline VgaState Mode13h() { return StandardState(support::kStandardMode13); }
 
 // Mode 13h unchained: chain-4 off, byte addressing; 80-byte rows, four pages.
 inline VgaState Unchained320x200() {
@@ -100,14 +103,7 @@ inline VgaState SuperVga640x400(uint32_t plane_size) {
 
 // BIOS mode 03h: 80x25 text in 9x16 cells, odd/even, word addressing.
 inline VgaState Mode03h() {
-  VgaState s = EmptyState();
-  s.misc_output = 0x67;
-  SetRegs(s.seq, {0x03, 0x00, 0x03, 0x00, 0x02});
-  SetRegs(s.crtc, {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00, 0x4F, 0x0D, 0x0E, 0x00,
-                   0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF});
-  SetRegs(s.gc, {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF});
-  SetRegs(s.attr, {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A,
-                   0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x0C, 0x00, 0x0F, 0x08, 0x00});
+  VgaState s = StandardState(support::kStandardMode03);
   s.latched_pan = 0x08;
   return s;
 }

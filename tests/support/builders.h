@@ -1,12 +1,24 @@
-// Register values of BIOS modes 03h and 13h as the IBM VGA documentation lists
-// them, for the tests of the adapter, the BIOS and the scan-out.
+// What tests build by hand: little-endian fields of file formats, and the
+// register tables of the standard BIOS modes that several test folders check
+// against.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
-namespace platform::testing {
+namespace support {
 
+using Bytes = std::vector<uint8_t>;
+
+// Little-endian words and doublewords appended to `b`, lowest byte first.
+void Put16(Bytes& b, uint32_t v);
+void Put32(Bytes& b, uint32_t v);
+// The parts one after another.
+Bytes Concat(std::initializer_list<Bytes> parts);
+
+// Every register a BIOS mode set programs, as the IBM VGA documentation lists them.
 struct StandardMode {
   uint8_t mode;
   uint8_t misc;
@@ -40,4 +52,6 @@ inline constexpr StandardMode kStandardMode13 = {
      0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x41, 0x00, 0x0F, 0x00, 0x00},
 };
 
-}  // namespace platform::testing
+inline constexpr StandardMode kStandardModes[] = {kStandardMode03, kStandardMode13};
+
+}  // namespace support

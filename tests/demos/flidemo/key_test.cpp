@@ -15,6 +15,7 @@
 #include "platform/core/bus.h"
 #include "platform/pc.h"
 #include "platform/program.h"
+#include "tests/support/test_pc.h"
 #include "toolkit/timer.h"
 #include "tools/flic/encoder.h"
 
@@ -31,17 +32,6 @@ constexpr int kFrames = 20;
 // Frame i puts (i, 63, 0) into DAC entry 1; the text mode's entry 1 is (0, 0, 42).
 constexpr uint8_t kMarkGreen = 63;
 constexpr Nanoseconds kSampleNs = 1'000;
-
-// A fresh program start: the timer unit's state as the loader leaves it.
-void ResetTimerUnit() {
-  TickCount.set_raw(0);
-  TimerInstalled = false;
-  OldTimerVector = platform::FarPtr{};
-  SavedExitProc = nullptr;
-  BiosDivisor = 0;
-  TimerDivisor = 0;
-  ChainAccumulator = 0;
-}
 
 // The animation, under the name the demo opens: one picture throughout, each
 // frame told apart by its colour.
@@ -86,7 +76,7 @@ uint16_t BufferHead(platform::Pc& pc) {
 // Runs the demo with a watcher that peeks at the DAC, the buffer head and the
 // mode byte every microsecond and types the case's keys when the moment comes.
 Watch PlayAndType(const fs::path& dir, const Case& c) {
-  ResetTimerUnit();
+  support::ResetToolkitUnits();  // a fresh program start
   platform::PcConfig config;
   config.mouse = false;
   config.runtime.mirror_stdout = false;

@@ -11,8 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/pc.h"
-#include "toolkit/colorio.h"
+#include "tests/support/test_pc.h"
 #include "toolkit/draw.h"
 #include "toolkit/modes.h"
 
@@ -21,14 +20,8 @@ namespace {
 constexpr auto kLimit = std::chrono::seconds(10);
 
 // A PC as a program starts it: the units initialised, the screen in text mode.
-std::unique_ptr<platform::Pc> StartPc() {
-  platform::PcConfig config;
-  config.adapter = *platform::vga::FindAdapterProfile("svga");
-  config.runtime.mirror_stdout = false;
-  auto pc = std::make_unique<platform::Pc>(config);
-  InitColorIo();
-  InitModes();
-  return pc;
+std::unique_ptr<support::TestPc> StartPc() {
+  return std::make_unique<support::TestPc>(support::TestPcOptions{.toolkit = true});
 }
 
 enum class Outcome { kEnded, kHung, kCrashed };

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs DOSBox (machine=vgaonly) under Xvfb on each grid program and saves what
-# it draws: DOSBox's own unscaled screenshot (capture/*.png) and a screenshot
-# of the whole X screen (root-<height>.png). Usage: capture.sh [work folder]
+# it draws: DOSBox's own unscaled screenshot (screen-<height>.png) and one of
+# the whole X screen (root-<height>.png); then reads the glyphs off the former
+# into rom<height>.bin for fontcheck. Usage: capture.sh [work folder]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work="${1:-/tmp/fontcheck}"
 mkdir -p "$work/dos" "$work/capture"
-python3 "$here/make_grid_com.py" "$work/dos"
+/usr/bin/python3 "$here/make_grid_com.py" "$work/dos"
 display=":${FONTCHECK_DISPLAY:-77}"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp &
 xvfb=$!
@@ -49,4 +50,7 @@ CONF
   kill $dosbox
   wait $dosbox 2>/dev/null || true
 done
-ls -l "$work"/*.png
+for height in 16 14 8; do
+  /usr/bin/python3 "$here/extract_glyphs.py" "$work/screen-$height.png" $height "$work/rom$height.bin"
+done
+ls -l "$work"/*.png "$work"/*.bin

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Reads the 256 glyphs off a screenshot of a grid program (make_grid_com.py)
 and writes them as rom<height>.bin: 256 glyphs of <height> bytes, one byte per
 row, bit 7 the leftmost pixel. Usage: extract_glyphs.py screen.png height out.bin

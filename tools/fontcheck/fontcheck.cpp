@@ -2,7 +2,10 @@
 // font (as our loader reads it) and the ROM fonts we build differ from
 // reference glyphs. Usage: fontcheck <folder with rom8.bin, rom14.bin,
 // rom16.bin> [font files...]; without font files, every PSF font in
-// /usr/share/consolefonts.
+// /usr/share/consolefonts. Fonts without a Unicode table are compared in the
+// order their glyphs lie in the file, as if it were code page 437's.
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -47,17 +50,36 @@ void Print(const std::string& name, int height, const std::vector<int>& codes) {
   std::printf("\n");
 }
 
-// The height of a PSF font's glyphs, or 0 when the file is not one we can read.
-int HeightOf(const std::string& path) {
+// The height of a PSF font's glyphs, 0 for another height; `why` says why a
+// font we cannot read is refused.
+int HeightOf(const std::string& path, std::string& why) {
   for (int height : kHeights) {
     try {
       bios::LoadCp437Font(path, height);
       return height;
     } catch (const std::runtime_error& e) {
-      if (std::string(e.what()).find("rows per glyph") == std::string::npos) return -1;
+      why = e.what();
+      if (why.find("rows per glyph") == std::string::npos) return -1;
     }
   }
   return 0;
+}
+
+// A PSF version 1 font's first 256 glyphs as they lie in the file, for fonts
+// without a Unicode table; empty when it is not one of our heights.
+std::vector<uint8_t> RawGlyphs(const std::string& path, int& height) {
+  std::vector<uint8_t> data(4 + 256 * 16);
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (file == nullptr) return {};
+  const int n = gzread(file, data.data(), static_cast<unsigned>(data.size()));
+  gzclose(file);
+  if (n < 4 || data[0] != 0x36 || data[1] != 0x04) return {};
+  height = data[3];
+  if (std::find(std::begin(kHeights), std::end(kHeights), height) == std::end(kHeights) ||
+      n < 4 + 256 * height) {
+    return {};
+  }
+  return {data.begin() + 4, data.begin() + 4 + 256 * height};
 }
 
 }  // namespace
@@ -91,9 +113,18 @@ int main(int argc, char** argv) {
   Print("(our ROM font)", 16, Differences(rom.font8x16, reference[16], 16));
   for (const std::string& path : fonts) {
     const std::string name = std::filesystem::path(path).filename().string();
-    const int height = HeightOf(path);
+    std::string why;
+    const int height = HeightOf(path, why);
     if (height == -1) {
-      std::printf("--    -  %-28s no Unicode table or not readable\n", name.c_str());
+      // Without a Unicode table, compare the glyphs in the order they lie in the file.
+      int raw_height = 0;
+      const std::vector<uint8_t> raw = RawGlyphs(path, raw_height);
+      if (why.find("no Unicode table") != std::string::npos && !raw.empty()) {
+        Print(name + " (file order)", raw_height,
+              Differences(raw, reference[raw_height], raw_height));
+      } else {
+        std::printf("--    -  %-28s %s\n", name.c_str(), why.c_str());
+      }
       continue;
     }
     if (height == 0) continue;  // some other height

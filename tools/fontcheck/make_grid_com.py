@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes grid16.com, grid14.com and grid8.com: tiny DOS programs that set text
 mode 3, load the ROM font of 16, 14 or 8 lines, and show all 256 character
 codes with attribute 07h in a 16x16 grid, then wait for a key.

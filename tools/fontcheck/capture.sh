@@ -14,7 +14,7 @@ xvfb=$!
 trap 'kill $xvfb' EXIT
 sleep 1
 export DISPLAY="$display" SDL_AUDIODRIVER=dummy
-for height in 16 14 8; do
+for height in 16 14 8 13; do
   cat >"$work/dosbox-$height.conf" <<CONF
 [sdl]
 fullscreen=false
@@ -50,7 +50,9 @@ CONF
   kill $dosbox
   wait $dosbox 2>/dev/null || true
 done
-for height in 16 14 8; do
+for height in 16 14 8 13; do
   /usr/bin/python3 "$here/extract_glyphs.py" "$work/screen-$height.png" $height "$work/rom$height.bin"
 done
+# The BIOS draws the same 8x8 font in graphics modes as it loads in text mode.
+cmp "$work/rom8.bin" "$work/rom13.bin" && echo "capture: the 8x8 font is the same in mode 13h"
 ls -l "$work"/*.png "$work"/*.bin

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes grid16.com, grid14.com and grid8.com: tiny DOS programs that set text
 mode 3, load the ROM font of 16, 14 or 8 lines, and show all 256 character
-codes with attribute 07h in a 16x16 grid, then wait for a key.
+codes with attribute 07h in a 16x16 grid, then wait for a key. grid13.com does
+the same in graphics mode 13h, where the BIOS draws the 8x8 font itself.
 
 The machine code is written out byte by byte here, so no assembler is needed."""
 import struct
@@ -22,6 +23,36 @@ def cell(code, height):
     row = FIRST_ROW + (code >> 4) * row_step(height)
     column = FIRST_COLUMN + (code & 15) * COLUMN_STEP
     return row, column
+
+
+# Mode 13h: 40x25 cells of 8x8 pixels; a blank cell between codes.
+GRAPHICS_FIRST_ROW, GRAPHICS_FIRST_COLUMN, GRAPHICS_COLUMN_STEP = 1, 4, 2
+
+
+def graphics_cell(code):
+    return GRAPHICS_FIRST_ROW + (code >> 4), GRAPHICS_FIRST_COLUMN + (code & 15) * GRAPHICS_COLUMN_STEP
+
+
+def graphics_program():
+    code = bytearray()
+    code += b"\xB8\x13\x00"          # mov ax,0013h   ; 320x200, 256 colours
+    code += b"\xCD\x10"              # int 10h
+    for c in range(256):
+        row, column = graphics_cell(c)
+        code += b"\xB4\x02"          # mov ah,02h     ; cursor position
+        code += b"\xB7\x00"          # mov bh,0       ; page 0
+        code += b"\xBA" + bytes([column, row])  # mov dx,row:column
+        code += b"\xCD\x10"          # int 10h
+        code += b"\xB8" + bytes([c, 0x09])      # mov ax,09xxh   ; write character c
+        code += b"\xBB\x0F\x00"      # mov bx,000Fh   ; page 0, colour 15
+        code += b"\xB9\x01\x00"      # mov cx,1       ; once
+        code += b"\xCD\x10"          # int 10h
+    code += b"\xB4\x00"              # mov ah,00h     ; wait for a key
+    code += b"\xCD\x16"              # int 16h
+    code += b"\xB8\x03\x00"          # mov ax,0003h   ; back to text
+    code += b"\xCD\x10"              # int 10h
+    code += b"\xCD\x20"              # int 20h        ; exit
+    return bytes(code)
 
 
 def program(height):
@@ -58,6 +89,7 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     for height in (16, 14, 8):
         (out / f"grid{height}.com").write_bytes(program(height))
+    (out / "grid13.com").write_bytes(graphics_program())
 
 
 if __name__ == "__main__":

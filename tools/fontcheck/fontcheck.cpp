@@ -67,19 +67,22 @@ int HeightOf(const std::string& path, std::string& why) {
 
 // A PSF version 1 font's first 256 glyphs as they lie in the file, for fonts
 // without a Unicode table; empty when it is not one of our heights.
+constexpr uint8_t kPsf1Magic0 = 0x36, kPsf1Magic1 = 0x04;  // then mode and glyph height
+constexpr int kPsf1Header = 4;
+
 std::vector<uint8_t> RawGlyphs(const std::string& path, int& height) {
-  std::vector<uint8_t> data(4 + 256 * 16);
+  std::vector<uint8_t> data(kPsf1Header + 256 * 16);
   gzFile file = gzopen(path.c_str(), "rb");
   if (file == nullptr) return {};
   const int n = gzread(file, data.data(), static_cast<unsigned>(data.size()));
   gzclose(file);
-  if (n < 4 || data[0] != 0x36 || data[1] != 0x04) return {};
+  if (n < kPsf1Header || data[0] != kPsf1Magic0 || data[1] != kPsf1Magic1) return {};
   height = data[3];
   if (std::find(std::begin(kHeights), std::end(kHeights), height) == std::end(kHeights) ||
-      n < 4 + 256 * height) {
+      n < kPsf1Header + 256 * height) {
     return {};
   }
-  return {data.begin() + 4, data.begin() + 4 + 256 * height};
+  return {data.begin() + kPsf1Header, data.begin() + kPsf1Header + 256 * height};
 }
 
 }  // namespace

@@ -54,8 +54,30 @@ struct PsfFont {
   int height = 0;
   size_t bytes_per_glyph = 0;
   size_t glyph_offset = 0;
+  bool has_table = false;
   std::unordered_map<char32_t, int> glyph_of;  // Unicode value -> glyph index
 };
+
+// Codes 80h-FFh at which another PC code page holds code page 437's character
+// (00h-7Fh always do), for fonts without a Unicode table laid out in that code page.
+struct CodeRange {
+  uint8_t first, last;
+};
+constexpr CodeRange kCp737Shared[] = {{0xB0, 0xDF}, {0xF1, 0xF3}, {0xF6, 0xFF}};  // Greek
+constexpr CodeRange kCp865Shared[] = {{0x80, 0x9A}, {0x9C, 0x9C}, {0x9E, 0xAE}, {0xB0, 0xFF}};
+constexpr CodeRange kCp866Shared[] = {{0xB0, 0xDF}, {0xF8, 0xFB}, {0xFE, 0xFF}};  // Cyrillic
+
+// Gives a font without a Unicode table one from its code page: each shared
+// code's character is the glyph at that code.
+void TableFromCodePage(PsfFont& f, std::span<const CodeRange> shared) {
+  const auto add = [&f](int code) {
+    if (code < f.glyphs) f.glyph_of.emplace(Cp437ToUnicode(static_cast<uint8_t>(code)), code);
+  };
+  for (int code = 1; code < 0x80; ++code) add(code);  // 00h, NUL, is a blank cell anyway
+  for (const CodeRange& r : shared) {
+    for (int code = r.first; code <= r.last; ++code) add(code);
+  }
+}
 
 // Decodes one UTF-8 character at d[i], advancing i; returns U+FFFD on bad input.
 char32_t NextUtf8(const std::vector<uint8_t>& d, size_t& i, size_t end) {
@@ -92,7 +114,8 @@ PsfFont ParsePsf(const std::vector<uint8_t>& d, const std::string& path) {
     f.glyph_offset = 4;
     size_t i = f.glyph_offset + f.bytes_per_glyph * f.glyphs;
     if (i > d.size()) throw fail("truncated glyphs");
-    if (!(mode & (kPsf1ModeHasTab | kPsf1ModeSeq))) throw fail("no Unicode table");
+    f.has_table = (mode & (kPsf1ModeHasTab | kPsf1ModeSeq)) != 0;
+    if (!f.has_table) return f;
     for (int g = 0; g < f.glyphs && i + 1 < d.size(); ++g) {
       bool in_sequence = false;
       while (i + 1 < d.size()) {
@@ -118,7 +141,8 @@ PsfFont ParsePsf(const std::vector<uint8_t>& d, const std::string& path) {
     f.glyph_offset = header;
     size_t i = f.glyph_offset + f.bytes_per_glyph * f.glyphs;
     if (i > d.size()) throw fail("truncated glyphs");
-    if (!(flags & kPsf2HasUnicodeTable)) throw fail("no Unicode table");
+    f.has_table = (flags & kPsf2HasUnicodeTable) != 0;
+    if (!f.has_table) return f;
     for (int g = 0; g < f.glyphs && i < d.size(); ++g) {
       bool in_sequence = false;
       while (i < d.size()) {
@@ -169,29 +193,51 @@ std::string Existing(const std::string& dir, const std::string& base) {
   return {};
 }
 
-// Fonts in the VGA's own style first, then others of the same height; each
-// code takes its glyph from the first font that has its character.
-std::vector<std::string> FontFamily(int height) {
+// A font to take glyphs from: one with a Unicode table, or one without, laid
+// out in a code page that shares `shared` (and 00h-7Fh) with code page 437.
+struct Candidate {
+  std::string base;
+  std::span<const CodeRange> shared;
+};
+
+// Each code takes its glyph from the first font that has its character. First
+// the console-data fonts that draw the most glyphs as the VGA's ROM does (as
+// measured by tools/fontcheck), then the console-setup-linux VGA fonts.
+std::vector<Candidate> FontFamily(int height) {
+  std::vector<Candidate> fonts;
+  if (height == 16) fonts = {{"default8x16", {}}};
+  if (height == 14) {
+    fonts = {
+        {"alt-8x14", kCp866Shared}, {"koi8u_8x14", {}}, {"gr8x14", kCp737Shared}, {"lat1-14", {}}};
+  }
+  if (height == 8) {
+    fonts = {
+        {"gr8x8", kCp737Shared}, {"iso08.f08", {}}, {"koi8u_8x8", {}}, {"cp865-8x8", kCp865Shared}};
+  }
   const std::string h = std::to_string(height);
-  return {"Uni2-VGA" + h,
-          "FullGreek-VGA" + h,
-          "FullCyrSlav-VGA" + h,
-          "Uni1-VGA" + h,
-          "Lat15-VGA" + h,
-          "Uni2-TerminusBoldVGA" + h,
-          "FullGreek-TerminusBoldVGA" + h,
-          "Lat15-TerminusBoldVGA" + h};
+  for (const char* base :
+       {"Uni2-VGA", "FullGreek-VGA", "FullCyrSlav-VGA", "Uni1-VGA", "Lat15-VGA",
+        "Uni2-TerminusBoldVGA", "FullGreek-TerminusBoldVGA", "Lat15-TerminusBoldVGA"}) {
+    fonts.push_back({std::string(base) + h, {}});
+  }
+  return fonts;
 }
 
 class FontFile {
  public:
-  explicit FontFile(const std::string& path)
-      : data_(ReadGzipFile(path)), font_(ParsePsf(data_, path)) {}
+  // A font without a Unicode table is refused unless `shared` says which codes it has.
+  explicit FontFile(const std::string& path, std::span<const CodeRange> shared = {})
+      : data_(ReadGzipFile(path)), font_(ParsePsf(data_, path)) {
+    if (font_.has_table) return;
+    if (shared.empty()) throw std::runtime_error("font file " + path + ": no Unicode table");
+    TableFromCodePage(font_, shared);
+  }
   int height() const { return font_.height; }
   // Copies the glyph of `c` (or of its stand-in) to `out`; false when the font lacks both.
   bool Find(char32_t c, uint8_t* out) const {
     auto it = font_.glyph_of.find(c);
-    if (it == font_.glyph_of.end()) it = font_.glyph_of.find(Substitute(c));
+    const char32_t stand_in = Substitute(c);
+    if (it == font_.glyph_of.end() && stand_in != 0) it = font_.glyph_of.find(stand_in);
     if (it == font_.glyph_of.end()) return false;
     const size_t from = font_.glyph_offset + font_.bytes_per_glyph * it->second;
     std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(from), font_.height, out);
@@ -222,10 +268,10 @@ Table BuildFont(const std::string& dir, int height, const Table* taller, int tal
   Table table{};
   std::array<bool, 256> done{};
   bool any = false;
-  for (const std::string& base : FontFamily(height)) {
-    const std::string path = Existing(dir, base);
+  for (const Candidate& font : FontFamily(height)) {
+    const std::string path = Existing(dir, font.base);
     if (path.empty()) continue;
-    const FontFile file(path);
+    const FontFile file(path, font.shared);
     if (file.height() != height) continue;
     any = true;
     Fill(file, table, done);
@@ -250,14 +296,16 @@ Table BuildFont(const std::string& dir, int height, const Table* taller, int tal
 }  // namespace
 
 std::string FindConsoleFont(const std::string& dir, int height) {
-  for (const std::string& base : FontFamily(height)) {
-    const std::string path = Existing(dir, base);
+  for (const Candidate& font : FontFamily(height)) {
+    if (!font.shared.empty()) continue;  // not readable on its own
+    const std::string path = Existing(dir, font.base);
     if (!path.empty()) return path;
   }
   const std::string h = std::to_string(height);
   throw std::runtime_error("no " + h + "-line console font (Uni2-VGA" + h + ".psf.gz) in " + dir +
-                           ": install the Debian package console-setup-linux, or point "
-                           "UNCHAINED_FONT_DIR at a folder of PSF fonts with Unicode tables");
+                           ": install the Debian package console-setup-linux (and console-data "
+                           "for fonts closer to the VGA's), or point UNCHAINED_FONT_DIR at a "
+                           "folder of PSF fonts with Unicode tables");
 }
 
 std::array<uint8_t, 256 * 16> LoadCp437Font(const std::string& path, int height) {

@@ -1,6 +1,6 @@
 // The video ROM's fonts: 256 glyphs of code page 437, built once per process
-// from a PC console font (PSF with a Unicode table, from Debian's
-// console-setup-linux package) by looking up each code's Unicode value.
+// from PC console fonts (PSF, from Debian's console-data and console-setup-linux
+// packages) by looking up each code's Unicode value.
 #pragma once
 
 #include <array>

@@ -57,10 +57,14 @@ Rgb BoxMean(const std::vector<ColourCount>& colours, const Box& box) {
   return Rgb{mean(0), mean(1), mean(2)};
 }
 
-std::vector<ColourCount> CountColours(const RgbImage& image) {
+std::vector<ColourCount> CountColours(const std::vector<const RgbImage*>& images) {
   std::vector<uint32_t> packed;
-  packed.reserve(image.pixels.size());
-  for (const Rgb& p : image.pixels) packed.push_back((p.r << 16) | (p.g << 8) | p.b);
+  size_t total = 0;
+  for (const RgbImage* image : images) total += image->pixels.size();
+  packed.reserve(total);
+  for (const RgbImage* image : images) {
+    for (const Rgb& p : image->pixels) packed.push_back((p.r << 16) | (p.g << 8) | p.b);
+  }
   std::sort(packed.begin(), packed.end());
   std::vector<ColourCount> colours;
   for (uint32_t rgb : packed) {
@@ -84,9 +88,11 @@ void SortByBrightness(Palette& palette, size_t used) {
 
 }  // namespace
 
-Palette MedianCutPalette(const RgbImage& image) {
+Palette MedianCutPalette(const RgbImage& image) { return MedianCutPalette({&image}); }
+
+Palette MedianCutPalette(const std::vector<const RgbImage*>& images) {
   Palette palette{};
-  std::vector<ColourCount> colours = CountColours(image);
+  std::vector<ColourCount> colours = CountColours(images);
   if (colours.size() <= palette.size()) {
     for (size_t i = 0; i < colours.size(); ++i) {
       uint32_t c = colours[i].rgb;
@@ -181,6 +187,17 @@ IndexedImage MapToPalette(const RgbImage& image, const Palette& palette, bool di
     std::swap(here, below);
   }
   return out;
+}
+
+uint64_t SquaredError(const RgbImage& image, const IndexedImage& reduced) {
+  uint64_t total = 0;
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    const Rgb& a = image.pixels[i];
+    const Rgb& b = reduced.palette[reduced.pixels[i]];
+    const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    total += static_cast<uint64_t>(dr * dr + dg * dg + db * db);
+  }
+  return total;
 }
 
 IndexedImage ReduceColours(const RgbImage& image, bool dither) {

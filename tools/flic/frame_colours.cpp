@@ -1,0 +1,166 @@
+#include "tools/flic/frame_colours.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "tools/pictures/quantize.h"
+
+namespace flic {
+namespace {
+
+using pictures::RgbImage;
+
+// Frames that share one palette; `exact` ones have all their colours in it.
+struct Group {
+  std::vector<size_t> frames;
+  bool exact = false;
+  pictures::Palette palette{};
+};
+
+std::vector<uint32_t> DistinctColours(const RgbImage& image) {
+  std::vector<uint32_t> packed;
+  packed.reserve(image.pixels.size());
+  for (const pictures::Rgb& p : image.pixels) packed.push_back((p.r << 16) | (p.g << 8) | p.b);
+  std::sort(packed.begin(), packed.end());
+  packed.erase(std::unique(packed.begin(), packed.end()), packed.end());
+  return packed;
+}
+
+// Each component as the 6-bit DAC value that will hold it shows it.
+pictures::Palette SixBit(pictures::Palette palette) {
+  auto six = [](uint8_t v) {
+    const int level = (v * 63 + 127) / 255;
+    return static_cast<uint8_t>((level << 2) | (level >> 4));
+  };
+  for (pictures::Rgb& c : palette) c = {six(c.r), six(c.g), six(c.b)};
+  return palette;
+}
+
+pictures::Palette Reduce(const std::vector<const RgbImage*>& images, bool six_bit) {
+  const pictures::Palette palette = pictures::MedianCutPalette(images);
+  return six_bit ? SixBit(palette) : palette;
+}
+
+uint64_t ErrorUnder(const RgbImage& image, const pictures::Palette& palette) {
+  return pictures::SquaredError(image, pictures::MapToPalette(image, palette, false));
+}
+
+// A palette change has to earn its colour chunk and its larger delta: a tenth
+// less squared error, and at least 4 (two levels of one component) a pixel.
+bool MeasurablyLower(uint64_t error, uint64_t than, size_t pixels) {
+  return error * 10 < than * 9 && than - error >= 4 * uint64_t{pixels};
+}
+
+std::vector<const RgbImage*> Images(const std::vector<SourceFrame>& sources,
+                                    const std::vector<size_t>& frames) {
+  std::vector<const RgbImage*> images;
+  for (size_t i : frames) images.push_back(&sources[i].rgb);
+  return images;
+}
+
+uint64_t GroupError(const std::vector<SourceFrame>& sources, const Group& group) {
+  uint64_t total = 0;
+  for (size_t i : group.frames) total += ErrorUnder(sources[i].rgb, group.palette);
+  return total;
+}
+
+// Runs of consecutive frames, each frame staying with the palette of its run's
+// first frame unless its own palette is measurably better for it.
+std::vector<Group> Runs(const std::vector<SourceFrame>& sources, const std::vector<size_t>& many,
+                        bool six_bit) {
+  std::vector<Group> runs;
+  for (size_t i : many) {
+    const RgbImage& image = sources[i].rgb;
+    const pictures::Palette own = Reduce({&image}, six_bit);
+    if (!runs.empty() && runs.back().frames.back() + 1 == i &&
+        !MeasurablyLower(ErrorUnder(image, own), ErrorUnder(image, runs.back().palette),
+                         image.pixels.size())) {
+      runs.back().frames.push_back(i);
+      continue;
+    }
+    runs.push_back({{i}, false, own});
+  }
+  return runs;
+}
+
+std::vector<Group> ReducedGroups(const std::vector<SourceFrame>& sources,
+                                 const std::vector<size_t>& many, const ColourOptions& o) {
+  if (many.empty()) return {};
+  Group single{many, false, Reduce(Images(sources, many), o.six_bit)};
+  if (o.palette == PaletteMode::kSingle) return {single};
+  std::vector<Group> runs = Runs(sources, many, o.six_bit);
+  if (o.palette == PaletteMode::kPerFrame || runs.size() == 1) return runs;
+  // A scene's palette comes from all its frames; the scenes are kept only when
+  // together they beat one palette for the whole animation.
+  uint64_t scenes_error = 0;
+  for (Group& scene : runs) {
+    scene.palette = Reduce(Images(sources, scene.frames), o.six_bit);
+    scenes_error += GroupError(sources, scene);
+  }
+  const size_t pixels = many.size() * sources[many.front()].rgb.pixels.size();
+  if (MeasurablyLower(scenes_error, GroupError(sources, single), pixels)) return runs;
+  return {single};
+}
+
+Frame ToFrame(const pictures::IndexedImage& image) {
+  Frame frame;
+  frame.pixels = image.pixels;
+  for (size_t e = 0; e < image.palette.size(); ++e) {
+    frame.palette[3 * e] = image.palette[e].r;
+    frame.palette[3 * e + 1] = image.palette[e].g;
+    frame.palette[3 * e + 2] = image.palette[e].b;
+  }
+  return frame;
+}
+
+}  // namespace
+
+ColourPlan ColourFrames(const std::vector<SourceFrame>& sources, const ColourOptions& options) {
+  std::vector<Group> groups;
+  std::vector<size_t> many;
+  // The colours of the exact run being gathered, and where it stands in `groups`.
+  std::vector<uint32_t> run_colours;
+  size_t run_group = 0;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i].indexed) continue;
+    std::vector<uint32_t> colours = DistinctColours(sources[i].rgb);
+    if (colours.size() > 256) {
+      many.push_back(i);
+      continue;
+    }
+    if (i > 0 && !groups.empty() && groups[run_group].exact &&
+        groups[run_group].frames.back() + 1 == i) {
+      std::vector<uint32_t> both;
+      std::set_union(run_colours.begin(), run_colours.end(), colours.begin(), colours.end(),
+                     std::back_inserter(both));
+      if (both.size() <= 256) {
+        groups[run_group].frames.push_back(i);
+        run_colours = std::move(both);
+        continue;
+      }
+    }
+    groups.push_back({{i}, true, {}});
+    run_group = groups.size() - 1;
+    run_colours = std::move(colours);
+  }
+  // At most 256 colours: the median cut gives exactly those.
+  for (Group& g : groups) g.palette = pictures::MedianCutPalette(Images(sources, g.frames));
+
+  ColourPlan plan;
+  plan.frames.resize(sources.size());
+  std::vector<Group> reduced = ReducedGroups(sources, many, options);
+  plan.reduced_palettes = static_cast<int>(reduced.size());
+  groups.insert(groups.end(), reduced.begin(), reduced.end());
+  for (const Group& g : groups) {
+    for (size_t i : g.frames) {
+      plan.frames[i] = ToFrame(
+          pictures::MapToPalette(sources[i].rgb, g.palette, options.dither && !g.exact));
+    }
+  }
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i].indexed) plan.frames[i] = sources[i].kept;
+  }
+  return plan;
+}
+
+}  // namespace flic

@@ -90,15 +90,35 @@ std::vector<Group> ReducedGroups(const std::vector<SourceFrame>& sources,
   if (o.palette == PaletteMode::kSingle) return {single};
   std::vector<Group> runs = Runs(sources, many, o.six_bit);
   if (o.palette == PaletteMode::kPerFrame || runs.size() == 1) return runs;
-  // A scene's palette comes from all its frames; the scenes are kept only when
-  // together they beat one palette for the whole animation.
-  uint64_t scenes_error = 0;
-  for (Group& scene : runs) {
-    scene.palette = Reduce(Images(sources, scene.frames), o.six_bit);
-    scenes_error += GroupError(sources, scene);
+  // A scene's palette comes from all its frames. A run joins the scene before
+  // it unless a palette each is measurably better for the two, and the scenes
+  // are kept only when together they beat one palette for the whole animation.
+  const size_t frame_pixels = sources[many.front()].rgb.pixels.size();
+  std::vector<Group> scenes;
+  std::vector<uint64_t> errors;
+  for (Group& run : runs) {
+    run.palette = Reduce(Images(sources, run.frames), o.six_bit);
+    const uint64_t error = GroupError(sources, run);
+    if (!scenes.empty() && scenes.back().frames.back() + 1 == run.frames.front()) {
+      Group both = scenes.back();
+      both.frames.insert(both.frames.end(), run.frames.begin(), run.frames.end());
+      both.palette = Reduce(Images(sources, both.frames), o.six_bit);
+      const uint64_t both_error = GroupError(sources, both);
+      if (!MeasurablyLower(errors.back() + error, both_error, both.frames.size() * frame_pixels)) {
+        scenes.back() = std::move(both);
+        errors.back() = both_error;
+        continue;
+      }
+    }
+    scenes.push_back(std::move(run));
+    errors.push_back(error);
   }
-  const size_t pixels = many.size() * sources[many.front()].rgb.pixels.size();
-  if (MeasurablyLower(scenes_error, GroupError(sources, single), pixels)) return runs;
+  uint64_t scenes_error = 0;
+  for (uint64_t e : errors) scenes_error += e;
+  if (scenes.size() > 1 &&
+      MeasurablyLower(scenes_error, GroupError(sources, single), many.size() * frame_pixels)) {
+    return scenes;
+  }
   return {single};
 }
 

@@ -151,8 +151,7 @@ int main(int argc, char** argv) {
     frames.push_back(std::move(frame));
   }
   colours.six_bit = !options.flc;
-  const flic::Encoded encoded =
-      flic::Encode(flic::ColourFrames(frames, colours).frames, options);
+  const flic::Encoded encoded = flic::Encode(flic::ColourFrames(frames, colours).frames, options);
   if (!flic::WriteFile(out, encoded.bytes)) {
     std::fprintf(stderr, "flicenc: cannot write %s\n", out.c_str());
     return 1;

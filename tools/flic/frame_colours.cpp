@@ -46,9 +46,9 @@ uint64_t ErrorUnder(const RgbImage& image, const pictures::Palette& palette) {
 }
 
 // A palette change has to earn its colour chunk and its larger delta: a tenth
-// less squared error, and at least 4 (two levels of one component) a pixel.
+// less squared error, and at least one level of one component a pixel.
 bool MeasurablyLower(uint64_t error, uint64_t than, size_t pixels) {
-  return error * 10 < than * 9 && than - error >= 4 * uint64_t{pixels};
+  return error * 10 < than * 9 && than - error >= uint64_t{pixels};
 }
 
 std::vector<const RgbImage*> Images(const std::vector<SourceFrame>& sources,
@@ -90,31 +90,45 @@ std::vector<Group> ReducedGroups(const std::vector<SourceFrame>& sources,
   if (o.palette == PaletteMode::kSingle) return {single};
   std::vector<Group> runs = Runs(sources, many, o.six_bit);
   if (o.palette == PaletteMode::kPerFrame || runs.size() == 1) return runs;
-  // A scene's palette comes from all its frames. A run joins the scene before
-  // it unless a palette each is measurably better for the two, and the scenes
-  // are kept only when together they beat one palette for the whole animation.
+  // Neighbouring runs are one scene unless a palette each is measurably better
+  // for the two than one for both, so that a cut comes where the picture does
+  // change; each scene's palette then comes from all its frames, and the
+  // scenes are kept only when together they beat one palette for the whole.
   const size_t frame_pixels = sources[many.front()].rgb.pixels.size();
+  auto reduced = [&](const std::vector<size_t>& frames, uint64_t& error) {
+    Group g{frames, false, Reduce(Images(sources, frames), o.six_bit)};
+    error = GroupError(sources, g);
+    return g;
+  };
   std::vector<Group> scenes;
-  std::vector<uint64_t> errors;
-  for (Group& run : runs) {
-    run.palette = Reduce(Images(sources, run.frames), o.six_bit);
-    const uint64_t error = GroupError(sources, run);
-    if (!scenes.empty() && scenes.back().frames.back() + 1 == run.frames.front()) {
-      Group both = scenes.back();
-      both.frames.insert(both.frames.end(), run.frames.begin(), run.frames.end());
-      both.palette = Reduce(Images(sources, both.frames), o.six_bit);
-      const uint64_t both_error = GroupError(sources, both);
-      if (!MeasurablyLower(errors.back() + error, both_error, both.frames.size() * frame_pixels)) {
-        scenes.back() = std::move(both);
-        errors.back() = both_error;
-        continue;
-      }
+  uint64_t last_error = 0;
+  Group last = reduced(runs.front().frames, last_error);
+  scenes.push_back({runs.front().frames, false, {}});
+  for (size_t r = 1; r < runs.size(); ++r) {
+    uint64_t error = 0;
+    Group run = reduced(runs[r].frames, error);
+    bool joins = false;
+    if (last.frames.back() + 1 == run.frames.front()) {
+      std::vector<size_t> both = last.frames;
+      both.insert(both.end(), run.frames.begin(), run.frames.end());
+      uint64_t both_error = 0;
+      reduced(both, both_error);
+      joins = !MeasurablyLower(last_error + error, both_error, both.size() * frame_pixels);
     }
-    scenes.push_back(std::move(run));
-    errors.push_back(error);
+    if (joins) {
+      scenes.back().frames.insert(scenes.back().frames.end(), run.frames.begin(), run.frames.end());
+    } else {
+      scenes.push_back({run.frames, false, {}});
+    }
+    last = std::move(run);
+    last_error = error;
   }
   uint64_t scenes_error = 0;
-  for (uint64_t e : errors) scenes_error += e;
+  for (Group& scene : scenes) {
+    uint64_t error = 0;
+    scene = reduced(scene.frames, error);
+    scenes_error += error;
+  }
   if (scenes.size() > 1 &&
       MeasurablyLower(scenes_error, GroupError(sources, single), many.size() * frame_pixels)) {
     return scenes;
@@ -173,8 +187,8 @@ ColourPlan ColourFrames(const std::vector<SourceFrame>& sources, const ColourOpt
   groups.insert(groups.end(), reduced.begin(), reduced.end());
   for (const Group& g : groups) {
     for (size_t i : g.frames) {
-      plan.frames[i] = ToFrame(
-          pictures::MapToPalette(sources[i].rgb, g.palette, options.dither && !g.exact));
+      plan.frames[i] =
+          ToFrame(pictures::MapToPalette(sources[i].rgb, g.palette, options.dither && !g.exact));
     }
   }
   for (size_t i = 0; i < sources.size(); ++i) {

@@ -58,7 +58,7 @@ std::vector<RgbImage> TwoScenes() {
       for (int x = 0; x < kWidth; ++x) {
         double r, g, b;
         if (f < 3) {
-          const double dx = x - 160.0, dy = y - 60.0 - 12.0 * f;
+          const double dx = x - 160.0, dy = y - 60.0 - 6.0 * f;
           const double sun = std::exp(-(dx * dx + dy * dy) / 3000.0);
           r = 120 + 130 * sun + 0.02 * x;
           g = 40 + 0.5 * y + 120 * sun;
@@ -136,8 +136,8 @@ class FlicencColours : public FliPc {
   }
 
   int Flicenc(const std::string& args) {
-    const std::string command = "cd '" + dir_.string() + "' && '" UNCHAINED_BIN_DIR "/flicenc' " +
-                                args + " 2>flicenc.err";
+    const std::string command =
+        "cd '" + dir_.string() + "' && '" UNCHAINED_BIN_DIR "/flicenc' " + args + " 2>flicenc.err";
     return std::system(command.c_str());
   }
 
@@ -234,9 +234,9 @@ class FlicencColours : public FliPc {
       const Measure m = Compare(frames, screens);
       std::printf("%s, %s %s: %zu colours on screen, mean error %.2f a pixel\n", name.c_str(),
                   fli ? "FLI" : "FLC", way.what, m.colours, m.mean_error);
-      RecordProperty(name + (fli ? " FLI " : " FLC ") + way.what,
-                     std::to_string(m.colours) + " colours, mean error " +
-                         std::to_string(m.mean_error));
+      RecordProperty(
+          name + (fli ? " FLI " : " FLC ") + way.what,
+          std::to_string(m.colours) + " colours, mean error " + std::to_string(m.mean_error));
       measures.push_back(m);
       if (palettes) palettes->push_back(plan.reduced_palettes);
     }

@@ -216,8 +216,8 @@ TEST(Flicenc, PngFramesBecomeAnAnimation) {
     SCOPED_TRACE(name);
     const fs::path png = dir / (std::string(name) + ".png");
     ASSERT_EQ(
-        std::system((enc + " --fli -o '" + (dir / "b.fli").string() + "' '" + png.string() + "'")
-                        .c_str()),
+        std::system(
+            (enc + " --fli -o '" + (dir / "b.fli").string() + "' '" + png.string() + "'").c_str()),
         0);
     const Bytes shown = rgb_of(dir / "b.fli", "");
     const Bytes picture = rgb_of(png, "");

@@ -1,6 +1,7 @@
 #include "tools/flic/frame_colours.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "tools/pictures/quantize.h"
@@ -136,6 +137,36 @@ std::vector<Group> ReducedGroups(const std::vector<SourceFrame>& sources,
   return {single};
 }
 
+// The palette reordered so that each entry takes the place of the nearest
+// still free entry of `before`: where the palette changes, pixels whose colour
+// hardly moves keep their index, and the delta of the picture stays small.
+pictures::Palette AlignedTo(const pictures::Palette& palette, const Palette& before) {
+  struct Pair {
+    int distance;
+    uint8_t entry, place;
+  };
+  std::vector<Pair> pairs;
+  pairs.reserve(256 * 256);
+  for (int e = 0; e < 256; ++e) {
+    for (int p = 0; p < 256; ++p) {
+      const int dr = palette[e].r - before[3 * p], dg = palette[e].g - before[3 * p + 1],
+                db = palette[e].b - before[3 * p + 2];
+      pairs.push_back(
+          {dr * dr + dg * dg + db * db, static_cast<uint8_t>(e), static_cast<uint8_t>(p)});
+    }
+  }
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const Pair& a, const Pair& b) { return a.distance < b.distance; });
+  std::array<bool, 256> placed{}, taken{};
+  pictures::Palette aligned{};
+  for (const Pair& pair : pairs) {
+    if (placed[pair.entry] || taken[pair.place]) continue;
+    aligned[pair.place] = palette[pair.entry];
+    placed[pair.entry] = taken[pair.place] = true;
+  }
+  return aligned;
+}
+
 Frame ToFrame(const pictures::IndexedImage& image) {
   Frame frame;
   frame.pixels = image.pixels;
@@ -185,14 +216,19 @@ ColourPlan ColourFrames(const std::vector<SourceFrame>& sources, const ColourOpt
   std::vector<Group> reduced = ReducedGroups(sources, many, options);
   plan.reduced_palettes = static_cast<int>(reduced.size());
   groups.insert(groups.end(), reduced.begin(), reduced.end());
-  for (const Group& g : groups) {
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i].indexed) plan.frames[i] = sources[i].kept;
+  }
+  // In frame order, so that the frame before a group's first has its palette.
+  std::sort(groups.begin(), groups.end(),
+            [](const Group& a, const Group& b) { return a.frames.front() < b.frames.front(); });
+  for (Group& g : groups) {
+    if (g.frames.front() > 0)
+      g.palette = AlignedTo(g.palette, plan.frames[g.frames.front() - 1].palette);
     for (size_t i : g.frames) {
       plan.frames[i] =
           ToFrame(pictures::MapToPalette(sources[i].rgb, g.palette, options.dither && !g.exact));
     }
-  }
-  for (size_t i = 0; i < sources.size(); ++i) {
-    if (sources[i].indexed) plan.frames[i] = sources[i].kept;
   }
   return plan;
 }

@@ -26,9 +26,9 @@ constexpr const char* kUsage =
     "                single: one palette from the colours of them all;\n"
     "                scenes (the default): a palette per run of alike frames where\n"
     "                that lowers the error measurably, else single;\n"
-    "                per-frame: a frame's own palette where that lowers its error\n"
-    "                measurably. Palette PNGs and frames of at most 256 colours\n"
-    "                keep their colours exactly\n"
+    "                per-frame: a new palette wherever a frame's own would lower its\n"
+    "                error measurably. Palette PNGs and frames of at most 256\n"
+    "                colours keep their colours exactly\n"
     "  --dither      Floyd-Steinberg error diffusion onto the reduced palettes\n"
     "  --big-frames  pad every frame to at least 64 KB (tests of a player's stream mode)\n"
     "  --big-chunks  pad every picture chunk but the copy to at least 64 KB\n";

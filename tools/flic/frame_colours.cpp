@@ -66,7 +66,8 @@ uint64_t GroupError(const std::vector<SourceFrame>& sources, const Group& group)
 }
 
 // Runs of consecutive frames, each frame staying with the palette of its run's
-// first frame unless its own palette is measurably better for it.
+// first frame unless its own palette is measurably better for it (the runs'
+// palettes are then made over all their frames).
 std::vector<Group> Runs(const std::vector<SourceFrame>& sources, const std::vector<size_t>& many,
                         bool six_bit) {
   std::vector<Group> runs;
@@ -90,7 +91,11 @@ std::vector<Group> ReducedGroups(const std::vector<SourceFrame>& sources,
   Group single{many, false, Reduce(Images(sources, many), o.six_bit)};
   if (o.palette == PaletteMode::kSingle) return {single};
   std::vector<Group> runs = Runs(sources, many, o.six_bit);
-  if (o.palette == PaletteMode::kPerFrame || runs.size() == 1) return runs;
+  if (runs.size() == 1) return {single};
+  if (o.palette == PaletteMode::kPerFrame) {
+    for (Group& run : runs) run.palette = Reduce(Images(sources, run.frames), o.six_bit);
+    return runs;
+  }
   // Neighbouring runs are one scene unless a palette each is measurably better
   // for the two than one for both, so that a cut comes where the picture does
   // change; each scene's palette then comes from all its frames, and the

@@ -16,7 +16,7 @@ namespace flic {
 enum class PaletteMode {
   kSingle,    // one palette for every frame of many colours
   kScenes,    // a palette per run of alike frames, where that beats a single one
-  kPerFrame,  // a frame's own palette wherever it beats the one before it
+  kPerFrame,  // a new palette wherever a frame's own beats the one before it
 };
 
 struct ColourOptions {

@@ -1,5 +1,6 @@
 // flicenc: PNG frames into an FLI or FLC animation.
-//   flicenc [--fli] [--speed N] [--big-frames] [--big-chunks] -o OUT FRAME.png...
+//   flicenc [--fli] [--speed N] [--palette MODE] [--dither] [--big-frames] [--big-chunks]
+//           -o OUT FRAME.png...
 // FLC by default (speed in milliseconds); --fli writes AF11h (speed in 1/70 s).
 #include <charconv>
 #include <cstdio>
@@ -8,16 +9,27 @@
 #include <vector>
 
 #include "tools/flic/encoder.h"
+#include "tools/flic/frame_colours.h"
 #include "tools/flic/png_frames.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: flicenc [--fli] [--speed N] [--big-frames] [--big-chunks] -o OUT FRAME.png...\n"
+    "usage: flicenc [--fli] [--speed N] [--palette MODE] [--dither] [--big-frames]\n"
+    "               [--big-chunks] -o OUT FRAME.png...\n"
     "  writes the PNG frames (all of one size) as an FLC animation, or with --fli as an\n"
     "  FLI animation, which must be 320x200\n"
     "  --speed N     time between frames: FLC in milliseconds (0-65535, default 70),\n"
     "                FLI in 1/70 s (0-655, default 5)\n"
+    "  --palette MODE\n"
+    "                how frames of more than 256 colours get theirs, by median cut:\n"
+    "                single: one palette from the colours of them all;\n"
+    "                scenes (the default): a palette per run of alike frames where\n"
+    "                that lowers the error measurably, else single;\n"
+    "                per-frame: a new palette wherever a frame's own would lower its\n"
+    "                error measurably. Palette PNGs and frames of at most 256\n"
+    "                colours keep their colours exactly\n"
+    "  --dither      Floyd-Steinberg error diffusion onto the reduced palettes\n"
     "  --big-frames  pad every frame to at least 64 KB (tests of a player's stream mode)\n"
     "  --big-chunks  pad every picture chunk but the copy to at least 64 KB\n";
 
@@ -34,6 +46,19 @@ int UsageError(const std::string& message) {
 bool ParseNumber(std::string_view text, uint32_t& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParsePaletteMode(std::string_view text, flic::PaletteMode& mode) {
+  if (text == "single") {
+    mode = flic::PaletteMode::kSingle;
+  } else if (text == "scenes") {
+    mode = flic::PaletteMode::kScenes;
+  } else if (text == "per-frame") {
+    mode = flic::PaletteMode::kPerFrame;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 // Why the toolkit's player cannot show frames of this size, or empty when it can.
@@ -55,6 +80,7 @@ std::string SizeRefusal(const flic::Options& options) {
 
 int main(int argc, char** argv) {
   flic::Options options;
+  flic::ColourOptions colours;
   std::string out;
   std::vector<std::string> inputs;
   bool speed_given = false;
@@ -71,6 +97,14 @@ int main(int argc, char** argv) {
         return UsageError("--speed takes a whole number, not " + std::string(argv[i]));
       }
       speed_given = true;
+    } else if (a == "--palette") {
+      if (i + 1 >= argc) return UsageError("--palette needs a mode");
+      if (!ParsePaletteMode(argv[++i], colours.palette)) {
+        return UsageError("--palette takes single, scenes or per-frame, not " +
+                          std::string(argv[i]));
+      }
+    } else if (a == "--dither") {
+      colours.dither = true;
     } else if (a == "--big-frames") {
       options.big_frames = true;
     } else if (a == "--big-chunks") {
@@ -92,9 +126,9 @@ int main(int argc, char** argv) {
                       std::to_string(max_speed) + (options.flc ? " ms)" : " in 1/70 s)"));
   }
   if (!speed_given) options.speed = options.flc ? 70 : 5;
-  std::vector<flic::Frame> frames;
+  std::vector<flic::SourceFrame> frames;
   for (const std::string& path : inputs) {
-    flic::Frame frame;
+    flic::SourceFrame frame;
     uint16_t w = 0;
     uint16_t h = 0;
     std::string error;
@@ -116,7 +150,8 @@ int main(int argc, char** argv) {
     }
     frames.push_back(std::move(frame));
   }
-  const flic::Encoded encoded = flic::Encode(frames, options);
+  colours.six_bit = !options.flc;
+  const flic::Encoded encoded = flic::Encode(flic::ColourFrames(frames, colours).frames, options);
   if (!flic::WriteFile(out, encoded.bytes)) {
     std::fprintf(stderr, "flicenc: cannot write %s\n", out.c_str());
     return 1;

@@ -1,6 +1,7 @@
 #include "tools/pictures/quantize.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -57,10 +58,14 @@ Rgb BoxMean(const std::vector<ColourCount>& colours, const Box& box) {
   return Rgb{mean(0), mean(1), mean(2)};
 }
 
-std::vector<ColourCount> CountColours(const RgbImage& image) {
+std::vector<ColourCount> CountColours(const std::vector<const RgbImage*>& images) {
   std::vector<uint32_t> packed;
-  packed.reserve(image.pixels.size());
-  for (const Rgb& p : image.pixels) packed.push_back((p.r << 16) | (p.g << 8) | p.b);
+  size_t total = 0;
+  for (const RgbImage* image : images) total += image->pixels.size();
+  packed.reserve(total);
+  for (const RgbImage* image : images) {
+    for (const Rgb& p : image->pixels) packed.push_back((p.r << 16) | (p.g << 8) | p.b);
+  }
   std::sort(packed.begin(), packed.end());
   std::vector<ColourCount> colours;
   for (uint32_t rgb : packed) {
@@ -82,11 +87,54 @@ void SortByBrightness(Palette& palette, size_t used) {
             [&](const Rgb& a, const Rgb& b) { return key(a) < key(b); });
 }
 
+// NearestEntry's answer, ties to the lowest index included, from the entries
+// sorted by red: the search leaves a direction once red alone is further off
+// than the best so far, which spares most of the table for a typical colour.
+class NearestFinder {
+ public:
+  explicit NearestFinder(const Palette& palette) : palette_(palette) {
+    for (int i = 0; i < static_cast<int>(order_.size()); ++i) order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [&](int a, int b) {
+      return std::make_pair(palette[a].r, a) < std::make_pair(palette[b].r, b);
+    });
+  }
+
+  int Find(int r, int g, int b) const {
+    const int start =
+        static_cast<int>(std::lower_bound(order_.begin(), order_.end(), r,
+                                          [&](int e, int red) { return palette_[e].r < red; }) -
+                         order_.begin());
+    int best = 0;
+    int best_distance = 1 << 30;
+    auto consider = [&](int e) {
+      const int dr = r - palette_[e].r, dg = g - palette_[e].g, db = b - palette_[e].b;
+      if (dr * dr > best_distance) return false;  // and so is every entry further on
+      const int distance = dr * dr + dg * dg + db * db;
+      if (distance < best_distance || (distance == best_distance && e < best)) {
+        best_distance = distance;
+        best = e;
+      }
+      return true;
+    };
+    for (int i = start; i < static_cast<int>(order_.size()) && consider(order_[i]); ++i) {
+    }
+    for (int i = start - 1; i >= 0 && consider(order_[i]); --i) {
+    }
+    return best;
+  }
+
+ private:
+  const Palette& palette_;
+  std::array<int, std::tuple_size_v<Palette>> order_{};
+};
+
 }  // namespace
 
-Palette MedianCutPalette(const RgbImage& image) {
+Palette MedianCutPalette(const RgbImage& image) { return MedianCutPalette({&image}); }
+
+Palette MedianCutPalette(const std::vector<const RgbImage*>& images) {
   Palette palette{};
-  std::vector<ColourCount> colours = CountColours(image);
+  std::vector<ColourCount> colours = CountColours(images);
   if (colours.size() <= palette.size()) {
     for (size_t i = 0; i < colours.size(); ++i) {
       uint32_t c = colours[i].rgb;
@@ -144,11 +192,12 @@ IndexedImage MapToPalette(const RgbImage& image, const Palette& palette, bool di
   IndexedImage out(image.width, image.height);
   out.palette = palette;
   std::unordered_map<uint32_t, uint8_t> cache;
+  const NearestFinder nearest(palette);
   auto lookup = [&](int r, int g, int b) {
     uint32_t key = (r << 16) | (g << 8) | b;
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
-    uint8_t index = static_cast<uint8_t>(NearestEntry(palette, r, g, b));
+    uint8_t index = static_cast<uint8_t>(nearest.Find(r, g, b));
     cache.emplace(key, index);
     return index;
   };
@@ -181,6 +230,17 @@ IndexedImage MapToPalette(const RgbImage& image, const Palette& palette, bool di
     std::swap(here, below);
   }
   return out;
+}
+
+uint64_t SquaredError(const RgbImage& image, const IndexedImage& reduced) {
+  uint64_t total = 0;
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    const Rgb& a = image.pixels[i];
+    const Rgb& b = reduced.palette[reduced.pixels[i]];
+    const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    total += static_cast<uint64_t>(dr * dr + dg * dg + db * db);
+  }
+  return total;
 }
 
 IndexedImage ReduceColours(const RgbImage& image, bool dither) {

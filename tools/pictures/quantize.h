@@ -2,6 +2,9 @@
 // pixel takes its nearest entry, optionally with Floyd-Steinberg error diffusion.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "tools/pictures/image.h"
 
 namespace pictures {
@@ -10,11 +13,17 @@ namespace pictures {
 // otherwise median-cut boxes, each entry the weighted mean of its box. The entries in use are
 // sorted darkest first.
 Palette MedianCutPalette(const RgbImage& image);
+// The same over the colours of several pictures together (an animation's frames), each pixel
+// counting once.
+Palette MedianCutPalette(const std::vector<const RgbImage*>& images);
 
 // Index of the entry nearest to c (squared RGB distance); the lowest index on a tie.
 int NearestEntry(const Palette& palette, int r, int g, int b);
 
 IndexedImage MapToPalette(const RgbImage& image, const Palette& palette, bool dither);
+
+// Summed squared RGB distance between each pixel and the entry it was given.
+uint64_t SquaredError(const RgbImage& image, const IndexedImage& reduced);
 
 // MedianCutPalette followed by MapToPalette.
 IndexedImage ReduceColours(const RgbImage& image, bool dither);

@@ -74,6 +74,9 @@ TEST_F(FlicencCommandLine, RefusesWhatItCannotWrite) {
       {.args = "a.png", .says = "flicenc: no output file (-o OUT)"},
       {.args = "-o x.flc", .says = "flicenc: no frames"},
       {.args = "--bogus -o x.flc a.png", .says = "flicenc: unknown option --bogus"},
+      {.args = "--palette cube -o x.flc a.png",
+       .says = "flicenc: --palette takes single, scenes or per-frame, not cube"},
+      {.args = "-o x.flc a.png --palette", .says = "flicenc: --palette needs a mode"},
       {.args = "--fli -o x.fli b.png",
        .says = "flicenc: an FLI animation must be 320x200, the frames are 64x40 (leave out --fli "
                "for an FLC)"},
@@ -103,6 +106,26 @@ TEST_F(FlicencCommandLine, TheLargestAllowedValuesAreTaken) {
   EXPECT_EQ(Flicenc("--speed 65535 -o x.flc a.png").code, 0);
   EXPECT_EQ(Flicenc("--fli --speed 655 -o x.fli a.png").code, 0);
   EXPECT_EQ(Flicenc("-o x.flc b.png").code, 0);
+}
+
+TEST_F(FlicencCommandLine, EveryPaletteModeWithAndWithoutDithering) {
+  for (const char* mode : {"single", "scenes", "per-frame"}) {
+    for (const char* dither : {"", " --dither"}) {
+      const std::string args = std::string("--palette ") + mode + dither + " -o x.flc a.png a.png";
+      fs::remove(dir_ / "x.flc");
+      const Outcome run = Flicenc(args);
+      EXPECT_EQ(run.code, 0) << args << ": " << run.err;
+      EXPECT_TRUE(fs::exists(dir_ / "x.flc")) << args;
+    }
+  }
+}
+
+TEST_F(FlicencCommandLine, TheUsageNamesEveryOption) {
+  const Outcome run = Flicenc("--help");
+  for (const char* option : {"--fli", "--speed N", "--palette MODE", "single", "scenes",
+                             "per-frame", "--dither", "--big-frames", "--big-chunks", "-o OUT"}) {
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
 }
 
 }  // namespace

@@ -177,7 +177,10 @@ TEST(Flicenc, PngFramesBecomeAnAnimation) {
       "Image.new('RGB', (32, 20)).save('small.png')\n"
       "im = Image.radial_gradient('L').resize((320, 200)).convert('RGB')\n"
       "im.paste(Image.linear_gradient('L').resize((320, 100)).convert('RGB'))\n"
-      "im.save('many.png')\n\"";
+      "im.save('many.png')\n"
+      "Image.merge('RGB', (Image.linear_gradient('L').resize((320, 200)),\n"
+      "  Image.radial_gradient('L').resize((320, 200)),\n"
+      "  Image.linear_gradient('L').rotate(90).resize((320, 200)))).save('rich.png')\n\"";
   ASSERT_EQ(std::system(make.c_str()), 0);
   const std::string enc = std::string(UNCHAINED_BIN_DIR) + "/flicenc";
   ASSERT_EQ(
@@ -207,18 +210,32 @@ TEST(Flicenc, PngFramesBecomeAnAnimation) {
               png)
         << "frame " << i << ": at most 256 colours keep them exactly";
   }
-  // Many colours: the 6x6x6 cube, within half a step (25.5) of the picture (an
-  // FLI is always 320x200).
-  ASSERT_EQ(std::system((enc + " --fli -o '" + (dir / "b.fli").string() + "' '" +
-                         (dir / "many.png").string() + "'")
-                            .c_str()),
-            0);
-  const Bytes cube = rgb_of(dir / "b.fli", "");
-  const Bytes many = rgb_of(dir / "many.png", "");
-  ASSERT_EQ(cube.size(), 2 * many.size());
-  for (size_t k = 0; k < many.size(); ++k) {
-    // FLI stores 6 bits: 51 * level loses at most 3 more.
-    ASSERT_LE(std::abs(int{cube[k]} - int{many[k]}), 28) << "byte " << k;
+  // All 256 greys are kept, to the 6 bits an FLI stores (an FLI is always
+  // 320x200); a picture of many more colours comes through the median cut.
+  for (const char* name : {"many", "rich"}) {
+    SCOPED_TRACE(name);
+    const fs::path png = dir / (std::string(name) + ".png");
+    ASSERT_EQ(
+        std::system(
+            (enc + " --fli -o '" + (dir / "b.fli").string() + "' '" + png.string() + "'").c_str()),
+        0);
+    const Bytes shown = rgb_of(dir / "b.fli", "");
+    const Bytes picture = rgb_of(png, "");
+    ASSERT_EQ(shown.size(), 2 * picture.size());
+    int worst = 0;
+    double total = 0;
+    for (size_t k = 0; k < picture.size(); ++k) {
+      const int off = std::abs(int{shown[k]} - int{picture[k]});
+      worst = std::max(worst, off);
+      total += off;
+    }
+    if (std::string(name) == "many") {
+      EXPECT_LE(worst, 3) << "6 bits of each grey";
+    } else {
+      // The 6x6x6 cube this took before was up to 28 and some 13 on average off.
+      EXPECT_LE(worst, 24);
+      EXPECT_LE(total / picture.size(), 6.0);
+    }
   }
   EXPECT_NE(
       std::system((enc + " -o '" + (dir / "c.flc").string() + "' '" + (dir / "f0.png").string() +

@@ -71,7 +71,8 @@ TEST_F(EndOfFileTest, APictureCutInItsDataShowsEveryPixelWhoseCodeIsInTheFile) {
   GifSpec s;
   s.width = kWidth;
   s.height = kHeight;
-  s.data = p.Bytes();  // 1081 bytes: four sub-blocks of 255 and one of 61
+  s.data = p.Bytes();  // 1082 bytes: four sub-blocks of 255 and one of 62
+  ASSERT_EQ(s.data.size(), 1082u);
   const Bytes whole = BuildGif(s);
   const uint32_t data_start = 13 + 768 + 10 + 1;  // the first sub-block's size byte
   // Cuts inside sub-blocks, just after a size byte, at a size byte, in the last one.

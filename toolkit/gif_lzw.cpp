@@ -16,23 +16,20 @@ constexpr uint16_t kFirstCodeSize = 9;
 constexpr uint16_t kFirstMaxCode = 1u << kFirstCodeSize;
 constexpr uint16_t kSuffixOffset = 2 * kLzwTableEntries;
 
-}  // namespace
+// The next sub-block into block; false at one of size 0 or once the file has
+// ended. One cut short by the end of the file gives the bytes it still has.
+bool ReadSubBlock(BitReader& b, SubBlock& block) {
+  const uint8_t size = ReadInputByte();
+  b.block_len = 0;
+  if (size == 0) return false;
+  b.block_len = static_cast<uint8_t>(ReadInputUpTo(block.data(), size));
+  b.block_pos = 1;
+  return b.block_len != 0;
+}
 
-FarPtr Decoder::Prefix(uint16_t code) const { return table + 2u * code; }
-FarPtr Decoder::Suffix(uint16_t code) const { return table + kSuffixOffset + code; }
-
-// Next byte of the data into b.bit_byte; false at a sub-block of size 0 or
-// once the file has ended. A sub-block cut short by the end of the file
-// gives the bytes it still has.
-bool Decoder::FetchByte(BitReader& b) {
-  if (b.block_pos > b.block_len) {
-    const uint8_t size = ReadInputByte();
-    b.block_len = 0;
-    if (size == 0) return false;
-    b.block_len = static_cast<uint8_t>(ReadInputUpTo(block.data(), size));
-    b.block_pos = 1;
-    if (b.block_len == 0) return false;
-  }
+// Next byte of the data into b.bit_byte; false where the data ends.
+[[gnu::always_inline]] inline bool FetchByte(BitReader& b, SubBlock& block) {
+  if (b.block_pos > b.block_len && !ReadSubBlock(b, block)) return false;
   b.bit_byte = block[b.block_pos - 1];
   ++b.block_pos;
   return true;
@@ -40,15 +37,17 @@ bool Decoder::FetchByte(BitReader& b) {
 
 // The next code: its low bits are what is left of the current byte, the rest
 // come from one or two new bytes. kEndCode when the data ends first (the bits
-// of the code begun are dropped, bits_left stays).
-uint16_t Decoder::GetCode(BitReader& b, uint16_t size, uint16_t max) {
+// of the code begun are dropped, bits_left stays). It and FetchByte are
+// inlined into DecodeRow's loop, so that the reader's state stays in registers.
+[[gnu::always_inline]] inline uint16_t GetCode(BitReader& b, SubBlock& block, uint16_t size,
+                                               uint16_t max) {
   uint16_t code = b.bit_byte;
   uint16_t n = b.bits_left;  // bits of the code in hand
-  if (!FetchByte(b)) return kEndCode;
+  if (!FetchByte(b, block)) return kEndCode;
   if (size - n > 8) {
     code = static_cast<uint16_t>(code | (b.bit_byte << n));
     n = static_cast<uint16_t>(n + 8);
-    if (!FetchByte(b)) return kEndCode;
+    if (!FetchByte(b, block)) return kEndCode;
   }
   code = static_cast<uint16_t>((code | (b.bit_byte << n)) & (max - 1));
   const auto taken = static_cast<uint8_t>(size - n);  // bits of the last byte used
@@ -56,6 +55,11 @@ uint16_t Decoder::GetCode(BitReader& b, uint16_t size, uint16_t max) {
   b.bit_byte = static_cast<uint8_t>(b.bit_byte >> taken);
   return code;
 }
+
+}  // namespace
+
+FarPtr Decoder::Prefix(uint16_t code) const { return table + 2u * code; }
+FarPtr Decoder::Suffix(uint16_t code) const { return table + kSuffixOffset + code; }
 
 // Copies k pixels from the top of the Stack (index top - 1 first) to the row.
 void Decoder::PopPixels(uint8_t* row, uint16_t top, uint16_t k, uint16_t x) const {
@@ -113,7 +117,7 @@ RowResult Decoder::DecodeRow(uint16_t width) {
   bool fresh = codes.awaiting_first;
   RowEnd end = RowEnd::kFull;
   while (x < width) {
-    const uint16_t code = GetCode(b, size, max);
+    const uint16_t code = GetCode(b, block, size, max);
     if (code == kEndCode) {
       end = RowEnd::kEndOfData;
       break;
@@ -126,7 +130,7 @@ RowResult Decoder::DecodeRow(uint16_t width) {
         next = kFirstFreeCode;
         max = kFirstMaxCode;
         do {
-          single = GetCode(b, size, max);
+          single = GetCode(b, block, size, max);
         } while (single == kClearCode);
       }
       fresh = false;

@@ -44,6 +44,8 @@ struct BitReader {
   uint16_t block_pos = 1;  // index, from 1, of the next byte of the block
 };
 
+using SubBlock = std::array<uint8_t, 255>;
+
 // Code size, table growth and the codes of the string being continued.
 struct CodeState {
   uint16_t code_size = 9;
@@ -70,7 +72,7 @@ struct Decoder {
  private:
   BitReader bits;
   CodeState codes;
-  std::array<uint8_t, 255> block{};  // the current data sub-block
+  SubBlock block{};  // the current data sub-block
   // RowBuffer, twice: see DecodeRow. Each has room for an inline copy that
   // starts near the end of the line.
   std::array<std::array<uint8_t, kRowBufferSize + kInlinePixels>, 2> rows{};
@@ -83,8 +85,6 @@ struct Decoder {
 
   platform::FarPtr Prefix(uint16_t code) const;
   platform::FarPtr Suffix(uint16_t code) const;
-  bool FetchByte(BitReader& b);
-  uint16_t GetCode(BitReader& b, uint16_t size, uint16_t max);
   uint16_t KnownLength(uint16_t code, uint16_t next) const;
   void CopyString(uint16_t code, uint8_t* at) const;
   void PopPixels(uint8_t* row, uint16_t top, uint16_t k, uint16_t x) const;

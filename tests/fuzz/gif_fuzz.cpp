@@ -7,6 +7,8 @@
 #include "platform/runtime/heap.h"
 #include "tests/fuzz/fuzz_pc.h"
 #include "toolkit/gif.h"
+#include "toolkit/gif_input.h"
+#include "toolkit/gif_lzw.h"
 #include "toolkit/memory.h"
 #include "toolkit/modes.h"
 
@@ -23,11 +25,11 @@ World& TheWorld() {
     auto* w = new World;
     w->machine = fuzzing::StartFuzzPc("gif_fuzz");
     // The run time never lowers its top: take the loader's blocks once first.
-    const platform::FarPtr buffer = AlignedGetMem(64000);
+    const platform::FarPtr buffer = AlignedGetMem(kInputBufferBytes);
     platform::FarPtr table;
-    platform::runtime::GetMem(table, 16388);
-    platform::runtime::FreeMem(table, 16388);
-    platform::runtime::FreeMem(buffer, 64000);
+    platform::runtime::GetMem(table, kLzwTableBytes);
+    platform::runtime::FreeMem(table, kLzwTableBytes);
+    platform::runtime::FreeMem(buffer, kInputBufferBytes);
     w->mem_avail = platform::runtime::MemAvail();
     w->max_avail = platform::runtime::MaxAvail();
     return w;
@@ -43,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The logical screen width chooses the line, so that the fuzzer can reach the decoder.
   uint16_t width = 320;
   if (size >= 8) width = static_cast<uint16_t>(data[6] | (data[7] << 8));
-  if (width == 0 || width > 1024) width = 320;
+  if (width == 0 || width > kRowBufferSize) width = 320;
   ScreenState.LineWidth = width;
   // The background colour byte picks the first row, so that rows also meet the window's end.
   const uint16_t row = size >= 12 ? static_cast<uint16_t>(data[11] * 4) : 0;

@@ -20,6 +20,8 @@
 #include "tests/support/test_pc.h"
 #include "toolkit/colorio.h"
 #include "toolkit/gif.h"
+#include "toolkit/gif_input.h"
+#include "toolkit/gif_lzw.h"
 #include "toolkit/memory.h"
 #include "toolkit/modes.h"
 
@@ -82,11 +84,11 @@ class GifFixture : public ::testing::Test {
   // The heap never lowers its top, so the first load raises it once. Taking
   // the loader's two blocks here first makes every load leave it unchanged.
   static void TakeTheLoadersBlocksOnce() {
-    const platform::FarPtr buffer = AlignedGetMem(64000);
+    const platform::FarPtr buffer = AlignedGetMem(kInputBufferBytes);
     platform::FarPtr table;
-    platform::runtime::GetMem(table, 16388);
-    platform::runtime::FreeMem(table, 16388);
-    platform::runtime::FreeMem(buffer, 64000);
+    platform::runtime::GetMem(table, kLzwTableBytes);
+    platform::runtime::FreeMem(table, kLzwTableBytes);
+    platform::runtime::FreeMem(buffer, kInputBufferBytes);
   }
 
   void Put(const std::string& name, const Bytes& bytes) { WriteHostFile(dir_ / name, bytes); }

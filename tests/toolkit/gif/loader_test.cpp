@@ -377,8 +377,7 @@ TEST_F(LoadGifTest, ACutInTheCompressedDataIsNoReadError) {
   ScreenState.LineWidth = 8;
   const HeapView heap = HeapView::Now();
   Put("T.GIF", file);
-  // The third sub-block reaches past the end and is not delivered: the second
-  // one's bytes are read again, whatever codes they now make.
+  // The third sub-block is cut short: the decoder gets the bytes it still has.
   EXPECT_NE(Load("T.GIF"), kGifReadError);
   EXPECT_EQ(RowOf(0, 8), (Bytes{0, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(RowOf(20, 8), (Bytes{160, 161, 162, 163, 164, 165, 166, 167}));
@@ -510,11 +509,11 @@ TEST_F(LoadGifTest, OnAFreshHeapTheLoadGivesBackAllItTook) {
 TEST_F(LoadGifTest, TheTableBlockHoldsTheEntriesTheCodesMade) {
   // The loader takes the input buffer, then the table, as this does.
   StartPc();
-  const FarPtr buffer = AlignedGetMem(64000);
+  const FarPtr buffer = AlignedGetMem(kInputBufferBytes);
   FarPtr table;
-  platform::runtime::GetMem(table, 16388);
-  platform::runtime::FreeMem(table, 16388);
-  platform::runtime::FreeMem(buffer, 64000);
+  platform::runtime::GetMem(table, kLzwTableBytes);
+  platform::runtime::FreeMem(table, kLzwTableBytes);
+  platform::runtime::FreeMem(buffer, kInputBufferBytes);
   platform::FillMem8(table, 16388, 0xEE);
   GifSpec s = Eight();
   s.data = Codes({kClear, 65, 66, 258, 7, kEnd});  // 258 = 65 66, 259 = 66 65, 260 = 258 7

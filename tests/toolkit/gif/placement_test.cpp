@@ -228,11 +228,11 @@ TEST_F(PlacementTest, DataGoesOnPastAFullTableWithoutAClear) {
   ASSERT_EQ(want.size(), width * height);
 
   // Where the loader's table will lie: the same two blocks in the same order.
-  const FarPtr buffer = AlignedGetMem(64000);
+  const FarPtr buffer = AlignedGetMem(kInputBufferBytes);
   FarPtr table;
-  platform::runtime::GetMem(table, 16388);
-  platform::runtime::FreeMem(table, 16388);
-  platform::runtime::FreeMem(buffer, 64000);
+  platform::runtime::GetMem(table, kLzwTableBytes);
+  platform::runtime::FreeMem(table, kLzwTableBytes);
+  platform::runtime::FreeMem(buffer, kInputBufferBytes);
   const uint32_t table_end = table.seg * 16u + table.ofs + 16388;
   for (uint32_t i = 0; i < 4096; ++i) {
     platform::WriteMem8(FarPtr{static_cast<uint16_t>(table_end >> 4), 0} + (table_end & 15) + i,

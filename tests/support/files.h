@@ -23,3 +23,10 @@ std::optional<std::filesystem::path> TestdataDir();
 std::string TestdataSkipReason();
 
 }  // namespace support
+
+// In a test body: `var` is the corpus's folder `sub`, or the test skips with
+// the reason.
+#define UNCHAINED_REQUIRE_TESTDATA(var, sub)                                        \
+  const std::optional<std::filesystem::path> var##_corpus = support::TestdataDir(); \
+  if (!var##_corpus) GTEST_SKIP() << support::TestdataSkipReason();                 \
+  const std::filesystem::path var = *var##_corpus / (sub)

@@ -3,15 +3,16 @@
 // and the Flags each call gives.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "platform/runtime/heap.h"
+#include "tests/support/files.h"
 #include "tests/toolkit/fli/fli_pc.h"
+#include "tests/toolkit/fli/sample_frames.h"
 
 namespace fli_testing {
 namespace {
-
-const fs::path kPillow = fs::path(UNCHAINED_TESTDATA_DIR) / "fli" / "pillow";
 
 class MalformedTest : public FliPc {
  protected:
@@ -102,8 +103,9 @@ TEST_F(MalformedTest, PillowFilesFailCleanly) {
       {"timeout-9139147ce93e20eb14088fe238e541443ffd64b3.fli", "open:0 1 1"},
       {"timeout-bff0a9dc7243a8e6ede2408d2ffa6a9964698b87.fli", "open:0 1 1"},
   };
+  UNCHAINED_REQUIRE_TESTDATA(fli, "fli");
   for (const Case& c : cases) {
-    fs::copy_file(kPillow / c.file, dir_ / "P.FLI", fs::copy_options::overwrite_existing);
+    fs::copy_file(fli / "pillow" / c.file, dir_ / "P.FLI", fs::copy_options::overwrite_existing);
     EXPECT_EQ(PlayName("P.FLI"), c.flags) << c.file;
   }
 }
@@ -112,9 +114,16 @@ TEST_F(MalformedTest, PillowFilesFailCleanly) {
 // lines: its lines are laid at the page's line width. What it writes still
 // stays inside the page: lines past its end are dropped.
 TEST_F(MalformedTest, A640x480AnimationIn320x200StaysInsideThePage) {
-  fs::copy_file(kPillow / ".." / "fate" / "jj00c2.fli", dir_ / "J.FLI");
+  UNCHAINED_REQUIRE_TESTDATA(fli, "fli");
+  fs::copy_file(fli / "fate" / "jj00c2.fli", dir_ / "J.FLI");
   EXPECT_EQ(PlayName("J.FLI", 30),
             "open:0 6 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4");
+}
+
+// The same with an animation of our own: the first frame brings colours and a
+// picture, every later one a picture; all of it inside page 1.
+TEST_F(MalformedTest, Our640x480AnimationIn320x200StaysInsideThePage) {
+  EXPECT_EQ(Play(Wide640x480Animation(), 8), "open:0 6 4 4 4 4 4 4 4");
 }
 
 TEST_F(MalformedTest, DamagedFilesOfOurOwn) {

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "tests/support/files.h"
 #include "tests/toolkit/fli/ffmpeg_oracle.h"
 #include "tests/toolkit/fli/fli_pc.h"
 #include "tests/toolkit/fli/md5.h"
@@ -16,8 +18,6 @@
 
 namespace fli_testing {
 namespace {
-
-const fs::path kTestdata = fs::path(UNCHAINED_TESTDATA_DIR) / "fli";
 
 class OracleTest : public FliPc {
  protected:
@@ -144,6 +144,7 @@ Published ReadPublished(const fs::path& path) {
 }
 
 TEST_F(OracleTest, PublishedChecksumsAreFfmpegsPal8Frames) {
+  UNCHAINED_REQUIRE_TESTDATA(kTestdata, "fli");
   for (const char* file : {"pillow/2422.flc", "fate/jj00c2.fli"}) {
     SCOPED_TRACE(file);
     const Published p = ReadPublished(kTestdata / (std::string(file) + ".ffmpeg-pal8-md5.txt"));
@@ -160,6 +161,7 @@ TEST_F(OracleTest, PublishedChecksumsAreFfmpegsPal8Frames) {
 }
 
 TEST_F(OracleTest, Pillow2422FlcMatchesFfmpegAndThePublishedChecksums) {
+  UNCHAINED_REQUIRE_TESTDATA(kTestdata, "fli");
   fs::copy_file(kTestdata / "pillow/2422.flc", dir_ / "2422.FLC");
   std::vector<Bytes> pictures;
   const std::vector<uint8_t> flags = PlayAgainstFfmpeg("2422.FLC", 2, &pictures);
@@ -173,7 +175,16 @@ TEST_F(OracleTest, Pillow2422FlcMatchesFfmpegAndThePublishedChecksums) {
   }
 }
 
+TEST_F(OracleTest, Our640x480IsClippedToThe640x400Page) {
+  ASSERT_TRUE(InitSuperVga(0));
+  WriteFile("WIDE.FLC", Wide640x480Animation());
+  const std::vector<uint8_t> flags = PlayAgainstFfmpeg("WIDE.FLC", 2);
+  ASSERT_EQ(flags.size(), 3u + 1 + 2 * 3);
+  for (size_t i = 0; i < flags.size(); ++i) EXPECT_EQ(flags[i] & FliError, 0) << "call " << i + 1;
+}
+
 TEST_F(OracleTest, Fate640x480IsClippedToThe640x400Page) {
+  UNCHAINED_REQUIRE_TESTDATA(kTestdata, "fli");
   ASSERT_TRUE(InitSuperVga(0));
   ASSERT_EQ(ScreenState.LineWidth, 640);
   ASSERT_EQ(ScreenState.PageHeight, 400);

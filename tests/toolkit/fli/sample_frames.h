@@ -60,4 +60,21 @@ inline std::vector<flic::Frame> SampleFrames() {
   return frames;
 }
 
+// A 640x480 FLC of our own, wider and taller than the pages it is played
+// into: three frames of moving diagonal bands, one palette.
+inline std::vector<uint8_t> Wide640x480Animation() {
+  std::vector<flic::Frame> frames(3);
+  for (int f = 0; f < 3; ++f) {
+    frames[f].pixels.resize(640 * 480);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        frames[f].pixels[y * 640 + x] = static_cast<uint8_t>((x + y + 16 * f) / 8);
+    frames[f].palette = SamplePalette(0);
+  }
+  flic::Options o;
+  o.width = 640;
+  o.height = 480;
+  return flic::Encode(frames, o).bytes;
+}
+
 }  // namespace fli_testing

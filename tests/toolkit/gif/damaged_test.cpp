@@ -2,25 +2,49 @@
 // their compressed data changed. The decoder sees every kind of bad code,
 // sub-block size and early end; each load must end with a result, the heap
 // as it was and nothing written outside the rows of the picture.
+#include <filesystem>
+#include <iterator>
+#include <optional>
 #include <random>
+#include <vector>
 
+#include "tests/support/files.h"
 #include "tests/toolkit/gif/gif_fixture.h"
 
 namespace gif_test {
 namespace {
 
 struct Picture {
-  const char* file;  // under the test data's gif folder
+  const char* file;
   uint16_t width;
   uint16_t height;
 };
 
-// 256-colour pictures with code size 8 that Pillow decodes.
-const Picture kPictures[] = {
+// Our own: the demos' pictures, written by giflib's encoder at build time.
+const Picture kOwnPictures[] = {
+    {"FINDDEMO.GIF", 320, 102},
+    {"SVGAPAGE.GIF", 640, 200},
+};
+// Other projects': 256-colour pictures with code size 8 that Pillow decodes,
+// under the corpus's gif folder.
+const Picture kOtherPictures[] = {
     {"pillow/hopper.gif", 128, 128},
     {"giflib/pic/x-trans.gif", 100, 100},
     {"image-gif/tests/samples/interlaced.gif", 540, 330},
 };
+
+struct PictureSet {
+  std::filesystem::path dir;
+  std::vector<Picture> pictures;
+};
+PictureSet OwnPictures() {
+  return {UNCHAINED_DATA_DIR, {std::begin(kOwnPictures), std::end(kOwnPictures)}};
+}
+std::optional<PictureSet> OtherPictures() {
+  const std::optional<std::filesystem::path> corpus = support::TestdataDir();
+  if (!corpus) return std::nullopt;
+  return PictureSet{*corpus / "gif", {std::begin(kOtherPictures), std::end(kOtherPictures)}};
+}
 
 // The position of the first data sub-block, from a plain walk of the blocks.
 uint32_t DataPosition(const Bytes& f) {
@@ -65,11 +89,14 @@ class DamagedGif : public GifFixture {
     }
     return result;
   }
+  void CutAtManyLengths(const PictureSet& set);
+  void ChangedBytesInTheCompressedData(const PictureSet& set);
+  void ChangedBytesAnywhere(const PictureSet& set);
 };
 
-TEST_F(DamagedGif, CutAtManyLengths) {
-  for (const Picture& pic : kPictures) {
-    const Bytes whole = ReadHostFile(std::string(UNCHAINED_TESTDATA_DIR "/gif/") + pic.file);
+void DamagedGif::CutAtManyLengths(const PictureSet& set) {
+  for (const Picture& pic : set.pictures) {
+    const Bytes whole = ReadHostFile((set.dir / pic.file).string());
     ASSERT_GT(whole.size(), 100u) << pic.file;
     const uint32_t data = DataPosition(whole);
     ASSERT_GT(data, 0u) << pic.file;
@@ -91,10 +118,11 @@ TEST_F(DamagedGif, CutAtManyLengths) {
   }
 }
 
-TEST_F(DamagedGif, ChangedBytesInTheCompressedData) {
+void DamagedGif::ChangedBytesInTheCompressedData(const PictureSet& set) {
   std::mt19937 rng(20261222);
-  for (const Picture& pic : kPictures) {
-    const Bytes whole = ReadHostFile(std::string(UNCHAINED_TESTDATA_DIR "/gif/") + pic.file);
+  for (const Picture& pic : set.pictures) {
+    const Bytes whole = ReadHostFile((set.dir / pic.file).string());
+    ASSERT_GT(whole.size(), 100u) << pic.file;
     const uint32_t data = DataPosition(whole);
     ASSERT_GT(data, 0u) << pic.file;
     StartPc();
@@ -118,10 +146,11 @@ TEST_F(DamagedGif, ChangedBytesInTheCompressedData) {
   }
 }
 
-TEST_F(DamagedGif, ChangedBytesAnywhere) {
+void DamagedGif::ChangedBytesAnywhere(const PictureSet& set) {
   std::mt19937 rng(7);
-  for (const Picture& pic : kPictures) {
-    const Bytes whole = ReadHostFile(std::string(UNCHAINED_TESTDATA_DIR "/gif/") + pic.file);
+  for (const Picture& pic : set.pictures) {
+    const Bytes whole = ReadHostFile((set.dir / pic.file).string());
+    ASSERT_GT(whole.size(), 100u) << pic.file;
     const int mutants = pic.width * pic.height > 50000 ? 15 : 40;
     for (int n = 0; n < mutants; ++n) {
       Bytes b = whole;
@@ -133,6 +162,28 @@ TEST_F(DamagedGif, ChangedBytesAnywhere) {
       EXPECT_LE(result, kGifUnsupported) << pic.file << " byte " << at;
     }
   }
+}
+
+TEST_F(DamagedGif, OurPicturesCutAtManyLengths) { CutAtManyLengths(OwnPictures()); }
+TEST_F(DamagedGif, OurPicturesWithChangedBytesInTheCompressedData) {
+  ChangedBytesInTheCompressedData(OwnPictures());
+}
+TEST_F(DamagedGif, OurPicturesWithChangedBytesAnywhere) { ChangedBytesAnywhere(OwnPictures()); }
+
+TEST_F(DamagedGif, OtherProjectsPicturesCutAtManyLengths) {
+  const auto set = OtherPictures();
+  if (!set) GTEST_SKIP() << support::TestdataSkipReason();
+  CutAtManyLengths(*set);
+}
+TEST_F(DamagedGif, OtherProjectsPicturesWithChangedBytesInTheCompressedData) {
+  const auto set = OtherPictures();
+  if (!set) GTEST_SKIP() << support::TestdataSkipReason();
+  ChangedBytesInTheCompressedData(*set);
+}
+TEST_F(DamagedGif, OtherProjectsPicturesWithChangedBytesAnywhere) {
+  const auto set = OtherPictures();
+  if (!set) GTEST_SKIP() << support::TestdataSkipReason();
+  ChangedBytesAnywhere(*set);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "tests/support/files.h"
 #include "tests/toolkit/gif/gif_fixture.h"
 
 namespace gif_test {
@@ -39,8 +40,10 @@ class GifOracle : public GifFixture {
       for (std::string line; std::getline(list, line);) files.push_back(line);
     }
     std::vector<std::string> found;
-    for (const auto& e : fs::recursive_directory_iterator(UNCHAINED_TESTDATA_DIR "/gif")) {
-      if (e.is_regular_file() && e.path().extension() == ".gif") found.push_back(e.path());
+    if (const std::optional<fs::path> corpus = support::TestdataDir()) {
+      for (const auto& e : fs::recursive_directory_iterator(*corpus / "gif")) {
+        if (e.is_regular_file() && e.path().extension() == ".gif") found.push_back(e.path());
+      }
     }
     std::sort(found.begin(), found.end());
     files.insert(files.end(), found.begin(), found.end());
@@ -193,6 +196,7 @@ TEST_F(GifOracle, GeneratedFilesMatchTheReference) {
 }
 
 TEST_F(GifOracle, OtherProjectsFilesMatchTheReference) {
+  if (!support::TestdataDir()) GTEST_SKIP() << support::TestdataSkipReason();
   std::map<std::string, int> summary;
   int count = 0;
   for (const Entry& e : entries_) {
@@ -207,6 +211,7 @@ TEST_F(GifOracle, OtherProjectsFilesMatchTheReference) {
 // Fuzzing cases: structure walks of broken files are not compared, only the
 // outcome: a result from 0 to 4, the heap as it was, no crash and no hang.
 TEST_F(GifOracle, FuzzCasesLoadCleanly) {
+  if (!support::TestdataDir()) GTEST_SKIP() << support::TestdataSkipReason();
   std::map<std::string, int> summary;
   int count = 0;
   for (const Entry& e : entries_) {

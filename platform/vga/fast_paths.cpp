@@ -29,7 +29,7 @@ void Vga::UpdateFastPaths() {
   // In write mode 0 with no logical function and a full bit mask, a planar
   // store is the byte's mode 0 data into the planes the Map Mask enables. A
   // picture just taken wants the next store to come through the adapter.
-  if (pending_ == 0 && simple_store_ && write_addressing_ == Addressing::kPlanar) {
+  if (!store_pending_ && simple_store_ && write_addressing_ == Addressing::kPlanar) {
     store = DirectStore{.cells = state_.vram.data(),
                         .base = window_base_,
                         .size = window_size_,
@@ -44,7 +44,7 @@ void Vga::UpdateFastPaths() {
 
 void Vga::UpdateMapMaskRegister() {
   // Planar drawing writes the Map Mask before every pixel, the index once.
-  const bool lend = (pending_ & kPendingDecode) == 0 && state_.seq_index == kSeqMapMask;
+  const bool lend = !decode_pending_ && state_.seq_index == kSeqMapMask;
   // Index writes come before many pixels; routing the port anew may have taken it back.
   if (lend == machine_.ports().HasDirectRegister(kPortSeqData)) return;
   if (lend) {

@@ -13,7 +13,7 @@ uint64_t Vga::BeamDot() const {
 }
 
 Vga::BeamPosition Vga::beam() {
-  if (pending_ & kPendingDecode) Refresh();
+  if (decode_pending_) Refresh();
   const uint64_t dot = BeamDot();
   return BeamPosition{static_cast<uint32_t>(dot / timing_.dots_per_line()),
                       static_cast<uint32_t>(dot % timing_.dots_per_line() / timing_.dots_per_char)};

@@ -56,34 +56,36 @@ void Vga::PowerOn() {
 }
 
 VgaState& Vga::state_for_test() {
-  pending_ |= kPendingDecode;
+  decode_pending_ = store_pending_ = true;
   ++state_.generation;  // the pokes may change the picture
   UpdateFastPaths();    // and how stores behave
   return state_;
 }
 
 const VgaState& Vga::picture() {
-  if ((pending_ & kPendingCount) == 0) {
-    pending_ |= kPendingCount;
+  if (!count_pending_) {
+    count_pending_ = store_pending_ = true;
     UpdateFastPaths();  // the bus's direct store would not count
   }
   return state_;
 }
 
 void Vga::Refresh() {
-  pending_ &= static_cast<uint8_t>(~kPendingDecode);
+  decode_pending_ = false;
+  store_pending_ = count_pending_;
   DecodeWindow();
   DecodeDataPath();
   TimingMayHaveChanged();
 }
 
 void Vga::CatchUp() {
-  if (pending_ & kPendingCount) {
-    pending_ &= static_cast<uint8_t>(~kPendingCount);
+  if (count_pending_) {
+    count_pending_ = false;
+    store_pending_ = decode_pending_;
     ++state_.generation;
     UpdateFastPaths();
   }
-  if (pending_ & kPendingDecode) Refresh();
+  if (decode_pending_) Refresh();
 }
 
 bool Vga::ColorIo() const { return (state_.misc_output & kMiscColorIo) != 0; }
@@ -112,7 +114,7 @@ void Vga::PortWrite(void* self, uint16_t port, uint8_t value) {
 }
 
 uint8_t Vga::ReadPort(uint16_t port) {
-  if (pending_ & kPendingDecode) Refresh();
+  if (decode_pending_) Refresh();
   // The CRTC and status ports answer only in the group Misc Output bit 0 selects.
   const uint16_t crtc_base = ColorIo() ? kPortColorCrtcIndex : kPortMonoCrtcIndex;
   const uint16_t status = ColorIo() ? kPortColorStatus1 : kPortMonoStatus1;
@@ -156,7 +158,7 @@ uint8_t Vga::ReadPort(uint16_t port) {
 }
 
 void Vga::WritePort(uint16_t port, uint8_t value) {
-  if (pending_ & kPendingDecode) Refresh();
+  if (decode_pending_) Refresh();
   if (port == kPortSeqData) {  // planar drawing sets the Map Mask per pixel
     WriteSequencer(value);
     return;

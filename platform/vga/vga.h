@@ -74,7 +74,7 @@ class Vga {
   void PowerOn();
   // Brings derived values up to date after direct pokes into the state.
   void Refresh();
-  // What a store must do before its own work (kPending... bits of pending_).
+  // What a store must do before its own work (store_pending_).
   void CatchUp();
   bool ColorIo() const;
 
@@ -123,10 +123,11 @@ class Vga {
   VgaState state_;
 
   // The registers were poked directly: decode them again before the next access.
-  static constexpr uint8_t kPendingDecode = 0x01;
+  bool decode_pending_ = false;
   // Scan-out took the picture: the next store counts in the generation.
-  static constexpr uint8_t kPendingCount = 0x02;
-  uint8_t pending_ = 0;
+  bool count_pending_ = false;
+  // Either of the two: the one flag a store looks at.
+  bool store_pending_ = false;
 
   // Derived from the registers at each write that changes them (after direct
   // pokes, at the next access), so that a store is a few lookups.

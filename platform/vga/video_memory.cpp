@@ -83,7 +83,7 @@ void Vga::MemFill(void* self, uint32_t linear, uint32_t count, uint8_t value) {
 }
 
 uint8_t Vga::ReadMemory(uint32_t linear) {
-  if (pending_ & kPendingDecode) Refresh();
+  if (decode_pending_) Refresh();
   const uint32_t a = linear - window_base_;
   if (a >= window_size_) return 0xFF;
   uint32_t offset = a;
@@ -113,7 +113,7 @@ uint8_t Vga::ReadMemory(uint32_t linear) {
 
 // The stores the bus does not take directly: kept inline in MemWrite.
 inline void Vga::WriteMemory(uint32_t linear, uint8_t value) {
-  if (pending_ != 0) CatchUp();
+  if (store_pending_) CatchUp();
   const uint32_t a = linear - window_base_;
   if (a >= window_size_) return;
   uint32_t offset = a;
@@ -156,7 +156,7 @@ void Vga::MemWrite(void* self, uint32_t linear, uint8_t value) {
 }
 
 void Vga::FillMemory(uint32_t linear, uint32_t count, uint8_t value) {
-  if (pending_ != 0) CatchUp();
+  if (store_pending_) CatchUp();
   ++state_.generation;  // once per run: a store or more, likely a picture change
   if (!simple_store_ || write_addressing_ != Addressing::kPlanar) {
     for (uint32_t i = 0; i < count; ++i) WriteMemory(linear + i, value);

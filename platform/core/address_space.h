@@ -34,31 +34,33 @@ struct VideoMemoryPort {
   void (*fill)(void* device, uint32_t linear, uint32_t count, uint8_t value) = nullptr;
 };
 
-// While the adapter's registers make every CPU store a plain masked write into
-// its cells (four bytes, one per plane, at each plane offset), it lends the bus
-// this description, and single stores skip the call into the adapter.
-struct PlanarStoreLane {
-  uint8_t* cells = nullptr;  // null: no lane, stores go to VideoMemoryPort::write
-  uint32_t base = 0;         // the CPU window, linear; stores outside it meet nothing
+// A device may take single stores into its part of the window without a call,
+// while its registers make them plain: the byte `value` stored at base + a
+// becomes values[value], merged into the four-byte cell at cells + (a &
+// offset_mask) * 4 under the mask masks[*selector]. The device keeps the
+// selector byte current (itself, or through a port's direct register).
+struct DirectStore {
+  uint8_t* cells = nullptr;  // null: none, stores go to VideoMemoryPort::write
+  uint32_t base = 0;         // linear; stores outside [base, base + size) meet nothing
   uint32_t size = 0;
   uint32_t offset_mask = 0;
-  const uint8_t* planes = nullptr;        // the Map Mask: bit p enables plane p (bits 0-3)
-  const uint32_t* plane_bytes = nullptr;  // 16 words: FFh in the bytes of those planes
-  const uint32_t* data = nullptr;         // 256 words: what each byte puts into the planes
+  const uint8_t* selector = nullptr;
+  const uint32_t* masks = nullptr;   // 256 words, one per selector value
+  const uint32_t* values = nullptr;  // 256 words, one per byte stored
 };
 
 class AddressSpace {
  public:
   AddressSpace();
 
-  // A new adapter (or a test's recorder in front of one) ends any lane.
+  // A new adapter (or a test's recorder in front of one) ends any direct store.
   void ConnectVideo(const VideoMemoryPort& port) {
     video_ = port;
-    lane_ = PlanarStoreLane{};
+    direct_ = DirectStore{};
   }
-  // Only the connected adapter may open or close the lane.
-  void SetStoreLane(const void* device, const PlanarStoreLane& lane) {
-    if (device == video_.device) lane_ = lane;
+  // Only the connected device may install or remove (an empty one) a direct store.
+  void SetDirectStore(const void* device, const DirectStore& store) {
+    if (device == video_.device) direct_ = store;
   }
 
   // Plain bus cycles: RAM, ROM, the adapter, or open bus (FFh) where nothing answers.
@@ -74,8 +76,8 @@ class AddressSpace {
     if (linear < kConventionalEnd) {
       bytes_[linear] = value;
     } else if (IsVideoWindow(linear)) {
-      if (lane_.cells != nullptr) {
-        StoreThroughLane(linear, value);
+      if (direct_.cells != nullptr) {
+        StoreDirect(linear, value);
       } else if (video_.write) {
         video_.write(video_.device, linear, value);
       }
@@ -97,20 +99,20 @@ class AddressSpace {
   std::span<uint8_t> ConventionalSpan(FarPtr start, uint32_t size);
 
  private:
-  void StoreThroughLane(uint32_t linear, uint8_t value) {
-    const uint32_t a = linear - lane_.base;
-    if (a >= lane_.size) return;
-    uint8_t* cell = lane_.cells + size_t{a & lane_.offset_mask} * 4;
-    const uint32_t enable = lane_.plane_bytes[*lane_.planes & 0x0F];
+  void StoreDirect(uint32_t linear, uint8_t value) {
+    const uint32_t a = linear - direct_.base;
+    if (a >= direct_.size) return;
+    uint8_t* cell = direct_.cells + size_t{a & direct_.offset_mask} * 4;
+    const uint32_t enable = direct_.masks[*direct_.selector];
     uint32_t word;
     std::memcpy(&word, cell, 4);
-    word = (word & ~enable) | (lane_.data[value] & enable);
+    word = (word & ~enable) | (direct_.values[value] & enable);
     std::memcpy(cell, &word, 4);
   }
 
   std::vector<uint8_t> bytes_;
   VideoMemoryPort video_;
-  PlanarStoreLane lane_;
+  DirectStore direct_;
 };
 
 }  // namespace platform

@@ -42,7 +42,7 @@ inline uint8_t In(uint16_t port) {
 inline void Out(uint16_t port, uint8_t value) {
   Machine& m = Machine::Current();
   m.SafePoint(kPortAccessNs);
-  if (m.ports().WriteLane(port, value)) return;  // a lent register changes no interrupt state
+  if (m.ports().WriteDirect(port, value)) return;  // a lent register changes no interrupt state
   m.ports().WriteDevice(port, value);
   m.TakeInterrupts();  // an EOI or an unmask lets a waiting IRQ in before the next instruction
 }

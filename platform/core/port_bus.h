@@ -13,12 +13,12 @@ struct PortDevice {
   void (*write)(void* device, uint16_t port, uint8_t value) = nullptr;
 };
 
-// Planar drawing writes one register before every pixel (the VGA's Map Mask).
-// While the device's index selects it, the device lends the bus the register
-// itself: a write stores value & bits there, with no call into the device.
-struct RegisterLane {
+// A device may lend the bus one register behind one of its ports, for a
+// register a program writes in an inner loop: while lent, a write to the port
+// stores value & bits into it, with no call into the device.
+struct DirectRegister {
   static constexpr uint32_t kNoPort = 0x10000;
-  uint32_t port = kNoPort;  // past every port: no lane
+  uint32_t port = kNoPort;  // past every port: none lent
   uint8_t bits = 0;
   uint8_t* reg = nullptr;
 };
@@ -39,12 +39,12 @@ class PortBus {
     return d.read ? d.read(d.device, port) : 0xFF;
   }
   void Write(uint16_t port, uint8_t value) const {
-    if (!WriteLane(port, value)) WriteDevice(port, value);
+    if (!WriteDirect(port, value)) WriteDevice(port, value);
   }
-  // The lent register, when the port is the lane's; false otherwise.
-  bool WriteLane(uint16_t port, uint8_t value) const {
-    if (port != lane_.port) return false;
-    *lane_.reg = static_cast<uint8_t>(value & lane_.bits);
+  // The lent register, when the port is the one lent; false otherwise.
+  bool WriteDirect(uint16_t port, uint8_t value) const {
+    if (port != direct_.port) return false;
+    *direct_.reg = static_cast<uint8_t>(value & direct_.bits);
     return true;
   }
   void WriteDevice(uint16_t port, uint8_t value) const {
@@ -52,16 +52,16 @@ class PortBus {
     if (d.write) d.write(d.device, port, value);
   }
 
-  // Only the device the lane's port is routed to may open or close it; routing
-  // the port anew closes it.
-  void SetLane(const void* device, const RegisterLane& lane);
-  void CloseLane(const void* device);
-  bool HasLane(uint16_t port) const { return lane_.port == port; }
+  // Only the device the port is routed to may lend a register there or take it
+  // back; routing the port anew takes it back.
+  void LendRegister(const void* device, const DirectRegister& reg);
+  void TakeBackRegister(const void* device);
+  bool HasDirectRegister(uint16_t port) const { return direct_.port == port; }
 
  private:
   std::vector<uint8_t> route_;  // port -> index into devices_, 0 = nothing there
   std::vector<PortDevice> devices_;
-  RegisterLane lane_;
+  DirectRegister direct_;
 };
 
 }  // namespace platform

@@ -43,19 +43,6 @@ constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's name for the renderer
 
 constexpr uint8_t kPauseMake[] = {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
 
-// Whether two adapter states give the same picture, over what scan-out reads;
-// a CPU-side register that differs only costs one render more.
-bool SamePicture(const vga::VgaState& a, const vga::VgaState& b) {
-  return a.plane_size == b.plane_size && a.misc_output == b.misc_output && a.seq == b.seq &&
-         a.seq_extended_mode == b.seq_extended_mode && a.gc == b.gc && a.crtc == b.crtc &&
-         a.attr == b.attr && a.attr_index == b.attr_index && a.dac == b.dac &&
-         a.dac_mask == b.dac_mask && a.latched_start == b.latched_start &&
-         a.latched_pan == b.latched_pan && a.vram == b.vram;
-}
-
-// The VGA's blink counters: the cursor changes every 8 frames, blinking characters every 16.
-uint64_t BlinkPhase(uint64_t frame_number) { return frame_number / 8; }
-
 // An OpenGL renderer that is itself software (Mesa's llvmpipe under Xvfb or a
 // remote X) costs a pool of threads and more copies than SDL's own software
 // renderer, for the same picture.
@@ -124,9 +111,8 @@ struct WindowFrontEnd::Impl {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_width_ = 0, texture_height_ = 0;
-  vga::Frame frame_;        // what the window shows now
-  vga::VgaState rendered_;  // the adapter state it was rendered from
-  uint64_t rendered_phase_ = 0;
+  vga::Frame frame_;           // what the window shows now
+  uint64_t rendered_key_ = 0;  // scan-out's picture key of that frame
   bool rendered_once_ = false;
   bool redraw_ = true;  // the window needs drawing even if the frame is the same
   std::string mode_;    // DescribeMode of the frame on display
@@ -409,16 +395,16 @@ void WindowFrontEnd::Impl::SetCapture(bool on) {
 }
 
 void WindowFrontEnd::Impl::Present() {
-  const vga::VgaState& state = pc_.vga().state();
-  const uint64_t phase = BlinkPhase(pc_.vga().retraces());
-  // An idle program leaves the adapter as it was: one comparison per host
+  const vga::VgaState& state = pc_.vga().picture();
+  const uint64_t frame_number = pc_.vga().retraces();
+  // An idle program leaves the picture as it was: one comparison per host
   // frame instead of a render and an upload.
-  const bool same = rendered_once_ && phase == rendered_phase_ && SamePicture(state, rendered_);
+  const uint64_t key = vga::PictureKey(state, frame_number);
+  const bool same = rendered_once_ && key == rendered_key_;
   if (same && !redraw_) return;
   if (!same) {
-    vga::RenderFrame(state, pc_.vga().retraces(), frame_);
-    rendered_ = state;
-    rendered_phase_ = phase;
+    vga::RenderFrame(state, frame_number, frame_);
+    rendered_key_ = key;
     rendered_once_ = true;
     mode_ = vga::DescribeMode(state);
     UpdateTitle();

@@ -27,20 +27,27 @@ uint8_t Vga::ReadAttribute() const {
 // comes next, and a read of Input Status 1 puts it back to the index.
 void Vga::WriteAttribute(uint8_t value) {
   if (!state_.attr_expect_data) {
-    state_.attr_index = value & (kIndexBits | kAttrPaletteSource);
+    const uint8_t index = value & (kIndexBits | kAttrPaletteSource);
+    // Bit 5 blanks the picture while the host owns the palette.
+    if ((index ^ state_.attr_index) & kAttrPaletteSource) ++state_.generation;
+    state_.attr_index = index;
     state_.attr_expect_data = true;
     return;
   }
   state_.attr_expect_data = false;
   const uint8_t index = state_.attr_index & kIndexBits;
+  if (index >= kAttributeRegs) return;
+  uint8_t next;
   if (index < kPaletteRegs) {
     // While the display owns the palette (index bit 5 set) the host cannot
     // change it.
     if (state_.attr_index & kAttrPaletteSource) return;
-    state_.attr[index] = value & 0x3F;
-  } else if (index < kAttributeRegs) {
-    state_.attr[index] = value & kAttrControlWritable[index - kPaletteRegs];
+    next = value & 0x3F;
+  } else {
+    next = value & kAttrControlWritable[index - kPaletteRegs];
   }
+  if (next != state_.attr[index]) ++state_.generation;
+  state_.attr[index] = next;
 }
 
 }  // namespace platform::vga

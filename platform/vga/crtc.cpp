@@ -51,10 +51,16 @@ void Vga::WriteCrtc(uint8_t value) {
   if (protect && index <= kCrtcOverflow) {
     // Write protection covers 00h-07h, except the line compare bit 8 in 07h.
     if (index != kCrtcOverflow) return;
-    reg = static_cast<uint8_t>((reg & ~kOverflowLineCompare8) | (value & kOverflowLineCompare8));
+    const auto next =
+        static_cast<uint8_t>((reg & ~kOverflowLineCompare8) | (value & kOverflowLineCompare8));
+    if (next != reg) ++state_.generation;
+    reg = next;
     return;
   }
-  reg = value & kCrtcWritable[index];
+  const uint8_t next = value & kCrtcWritable[index];
+  // Scan-out reads most of the CRTC; the cursor moves with every character typed.
+  if (next != reg) ++state_.generation;
+  reg = next;
   if (AffectsTiming(index)) TimingMayHaveChanged();
 }
 

@@ -27,6 +27,7 @@ void Vga::WriteDacData(uint8_t value) {
   for (size_t c = 0; c < 3; ++c) state_.dac[at + c] = state_.dac_pending[c];
   ++state_.dac_write_index;
   ++state_.dac_generation;
+  ++state_.generation;
 }
 
 uint8_t Vga::ReadDacData() {

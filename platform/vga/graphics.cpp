@@ -33,14 +33,17 @@ uint8_t Vga::ReadGraphics() const {
 void Vga::WriteGraphics(uint8_t value) {
   const uint8_t index = state_.gc_index;
   if (index >= kGraphicsRegs) return;
-  state_.gc[index] = value & kGcWritable[index];
+  const uint8_t next = value & kGcWritable[index];
+  // The mode register's shift setting is the only one scan-out reads.
+  if (index == kGcMode && next != state_.gc[index]) ++state_.generation;
+  state_.gc[index] = next;
   if (index == kGcMisc || index == kGcMode) DecodeWindow();
   // Only set/reset and rotation change what write mode 0 stores for a byte.
   const bool table = index == kGcSetReset || index == kGcEnableSetReset || index == kGcDataRotate;
   DecodeDataPath(table);
 }
 
-void Vga::DecodeDataPath(bool rebuild_table) const {
+void Vga::DecodeDataPath(bool rebuild_table) {
   const auto& gc = state_.gc;
   set_reset_ = ExpandPlanes(gc[kGcSetReset]);
   const uint32_t enable_set_reset = ExpandPlanes(gc[kGcEnableSetReset]);
@@ -59,7 +62,7 @@ void Vga::DecodeDataPath(bool rebuild_table) const {
     }
   }
   simple_store_ = write_mode_ == 0 && logic_op_ == kReplace && gc[kGcBitMask] == 0xFF;
-  UpdateLanes();
+  UpdateFastPaths();
 }
 
 // What the four planes receive for a CPU byte, before the Map Mask.

@@ -2,6 +2,7 @@
 // Input Status 1 from that, and the event at the start of each vertical retrace.
 #include "platform/core/machine.h"
 #include "platform/vga/register_map.h"
+#include "platform/vga/registers.h"
 #include "platform/vga/vga.h"
 
 namespace platform::vga {
@@ -11,14 +12,14 @@ uint64_t Vga::BeamDot() const {
   return dots % timing_.dots_per_frame();
 }
 
-Vga::BeamPosition Vga::beam() const {
-  if (dirty_) Refresh();
+Vga::BeamPosition Vga::beam() {
+  if (decode_pending_) Refresh();
   const uint64_t dot = BeamDot();
   return BeamPosition{static_cast<uint32_t>(dot / timing_.dots_per_line()),
                       static_cast<uint32_t>(dot % timing_.dots_per_line() / timing_.dots_per_char)};
 }
 
-uint8_t Vga::InputStatus1() const {
+uint8_t Vga::InputStatus1() {
   const BeamPosition at = beam();
   const uint32_t line = at.line;
   const uint32_t character = at.character;
@@ -37,7 +38,7 @@ uint8_t Vga::InputStatus1() const {
 // New timing takes effect at once, with the beam staying on the line and
 // character it had reached (taken modulo the new totals), so the picture
 // position stays continuous.
-void Vga::TimingMayHaveChanged() const {
+void Vga::TimingMayHaveChanged() {
   const VideoTiming next = ComputeTiming(state_);
   if (next == timing_) return;
   const uint64_t dot = BeamDot();
@@ -52,7 +53,7 @@ void Vga::TimingMayHaveChanged() const {
 
 // Arms the event for the next time the beam reaches the first dot of the
 // retrace start line, strictly after now.
-void Vga::ArmRetrace() const {
+void Vga::ArmRetrace() {
   Scheduler& scheduler = machine_.scheduler();
   if (timing_.retrace_start_line >= timing_.lines_per_frame) {
     scheduler.Disarm(retrace_slot_);  // the counter never reaches the start
@@ -71,9 +72,11 @@ void Vga::ArmRetrace() const {
 
 void Vga::OnRetrace() {
   // The CRT controller takes the start address and panning for the next frame.
-  state_.latched_start =
-      static_cast<uint16_t>(state_.crtc[kCrtcStartHigh] << 8 | state_.crtc[kCrtcStartLow]);
-  state_.latched_pan = state_.attr[kAttrPanning] & 0x0F;
+  const uint16_t start = StartAddress(state_.crtc);
+  const auto pan = static_cast<uint8_t>(state_.attr[kAttrPanning] & 0x0F);
+  if (start != state_.latched_start || pan != state_.latched_pan) ++state_.generation;
+  state_.latched_start = start;
+  state_.latched_pan = pan;
   ++retraces_;
   next_retrace_dot_ += timing_.dots_per_frame();
   machine_.scheduler().Arm(

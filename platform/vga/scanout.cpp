@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/vga/register_map.h"
+#include "platform/vga/registers.h"
 #include "platform/vga/scanout_internal.h"
 
 namespace platform::vga {
@@ -16,50 +18,45 @@ namespace scanout {
 
 Geometry ComputeGeometry(const VgaState& state) {
   Geometry g;
-  const uint8_t mode_control = state.attr[0x10];
-  const uint8_t clocking = state.seq[0x01];
-  if ((mode_control & 0x01) == 0) {
+  const auto& crtc = state.crtc;
+  const uint8_t mode_control = state.attr[kAttrMode];
+  if ((mode_control & kAttrModeGraphics) == 0) {
     g.kind = Kind::kText;
-  } else if (mode_control & 0x40) {  // bit 6: 256-colour output (two dots per pixel)
+  } else if (mode_control & kAttrMode8Bit) {  // 256-colour output (two dots per pixel)
     g.kind = Kind::kColour256;
   } else {
     g.kind = Kind::kPlanar16;
   }
   g.wide = g.kind == Kind::kColour256 && (state.seq_extended_mode & kExtendedModeWide) != 0;
-  g.half_dot_clock = (clocking & 0x08) != 0;
-  g.chars = state.crtc[0x01] + 1;
-  const bool eight_dots = (clocking & 0x01) != 0;
+  g.half_dot_clock = HalfDotClock(state.seq);
+  g.chars = static_cast<int>(HorizontalDisplayed(crtc));
   if (g.kind == Kind::kColour256) {
     g.dots = g.wide ? 8 : 4;
   } else {
-    g.dots = eight_dots ? 8 : 9;
+    g.dots = EightDotClocks(state.seq) ? 8 : 9;
   }
   g.width = g.chars * g.dots * (g.half_dot_clock ? 2 : 1);
 
-  const uint8_t overflow = state.crtc[0x07];
-  const uint8_t max_scan = state.crtc[0x09];
-  const int display_end = state.crtc[0x12] | ((overflow & 0x02) << 7) | ((overflow & 0x40) << 3);
-  g.height = display_end + 1;
-  g.max_scan_line = max_scan & 0x1F;
-  g.double_scan = (max_scan & 0x80) != 0;
-  g.line_compare = state.crtc[0x18] | ((overflow & 0x10) << 4) | ((max_scan & 0x40) << 3);
+  g.height = static_cast<int>(VerticalDisplayEnd(crtc)) + 1;
+  g.max_scan_line = MaxScanLine(crtc);
+  g.double_scan = DoubleScan(crtc);
+  g.line_compare = static_cast<int>(LineCompare(crtc));
 
-  if (state.crtc[0x14] & 0x40) {
+  const uint8_t crtc_mode = crtc[kCrtcModeControl];
+  if (crtc[kCrtcUnderline] & kUnderlineDoubleword) {
     g.address_size = AddressSize::kDoubleword;
-  } else if (state.crtc[0x17] & 0x40) {
+  } else if (crtc_mode & kModeControlByteMode) {
     g.address_size = AddressSize::kByte;
   } else {
     g.address_size = AddressSize::kWord;
   }
-  g.word_bit15 = (state.crtc[0x17] & 0x20) != 0;
-  g.row_scan_bits =
-      ((state.crtc[0x17] & 0x01) ? 0u : 0x2000u) | ((state.crtc[0x17] & 0x02) ? 0u : 0x4000u);
-  g.interleaved = g.kind == Kind::kPlanar16 && (state.gc[0x05] & 0x20) != 0;
-  // The offset register counts pairs of counter steps: a row is 2 x CRTC 13h further on.
-  g.row_advance = 2u * state.crtc[0x13];
-  const uint8_t preset = state.crtc[0x08];
-  g.start = state.latched_start + ((preset >> 5) & 0x03);  // bits 5-6: byte panning
-  g.preset_row_scan = preset & 0x1F;
+  g.word_bit15 = (crtc_mode & kModeControlAddressWrap) != 0;
+  g.row_scan_bits = ((crtc_mode & kModeControlBank13) ? 0u : 0x2000u) |
+                    ((crtc_mode & kModeControlBank14) ? 0u : 0x4000u);
+  g.interleaved = g.kind == Kind::kPlanar16 && (state.gc[kGcMode] & kGcModeInterleaved) != 0;
+  g.row_advance = RowOffset(crtc);
+  g.start = state.latched_start + BytePanning(crtc);
+  g.preset_row_scan = PresetRowScan(crtc);
 
   const int pan = state.latched_pan & 0x0F;
   if (g.kind == Kind::kColour256) {
@@ -69,9 +66,10 @@ Geometry ComputeGeometry(const VgaState& state) {
   } else {
     g.pan = pan & 0x07;
   }
-  g.pan_reset_at_compare = (mode_control & 0x20) != 0;
+  g.pan_reset_at_compare = (mode_control & kAttrModePanReset) != 0;
   // Palette address source clear, or Sequencer screen off: the DAC sees black.
-  g.blank = (state.attr_index & 0x20) == 0 || (clocking & 0x20) != 0;
+  g.blank = (state.attr_index & kAttrPaletteSource) == 0 ||
+            (state.seq[kSeqClocking] & kClockingScreenOff) != 0;
   g.plane_size = state.plane_size;
   const bool power_of_two = g.plane_size != 0 && (g.plane_size & (g.plane_size - 1)) == 0;
   g.plane_mask = power_of_two ? g.plane_size - 1 : 0;
@@ -91,10 +89,12 @@ uint32_t DacColour(const VgaState& state, int index) {
 
 // The attribute controller's path from a 4-bit colour to a DAC index.
 int AttributeToDac(const VgaState& state, int colour) {
-  const uint8_t mode_control = state.attr[0x10];
-  const uint8_t colour_select = state.attr[0x14];
-  const int palette = state.attr[colour & state.attr[0x12] & 0x0F] & 0x3F;
-  int index = (mode_control & 0x80) ? (palette & 0x0F) | ((colour_select & 0x03) << 4) : palette;
+  const uint8_t mode_control = state.attr[kAttrMode];
+  const uint8_t colour_select = state.attr[kAttrColorSelect];
+  const int palette = state.attr[colour & state.attr[kAttrPlaneEnable] & 0x0F] & 0x3F;
+  int index = (mode_control & kAttrModePaletteBits54)
+                  ? (palette & 0x0F) | ((colour_select & 0x03) << 4)
+                  : palette;
   return index | ((colour_select & 0x0C) << 4);
 }
 
@@ -262,7 +262,7 @@ void RenderFrame(const VgaState& state, uint64_t frame_number, Frame& out) {
   ColourTable lut;
   BuildColourTable(state, g, lut);
   LineBuffer line;
-  const TextBlink blink{(frame_number & 8) == 0, (frame_number & 16) == 0};
+  const TextBlink blink = BlinkAt(frame_number);
 
   uint32_t row_start = g.start;
   int row_scan = g.preset_row_scan;
@@ -323,6 +323,18 @@ void RenderFrame(const VgaState& state, uint64_t frame_number, Frame& out) {
       row_scan = (row_scan + 1) & 0x1F;
     }
   }
+}
+
+uint64_t PictureKey(const VgaState& state, uint64_t frame_number) {
+  using namespace scanout;
+  uint64_t blink = 0;
+  if ((state.attr[kAttrMode] & kAttrModeGraphics) == 0) {
+    // Text draws the cursor and blinking characters by the frame count.
+    const TextBlink phase = BlinkAt(frame_number);
+    if ((state.crtc[kCrtcCursorStart] & kCursorOff) == 0 && phase.cursor_on) blink |= 1;
+    if ((state.attr[kAttrMode] & kAttrModeBlink) != 0 && phase.chars_on) blink |= 2;
+  }
+  return state.generation << 2 | blink;
 }
 
 std::string DescribeMode(const VgaState& state) {

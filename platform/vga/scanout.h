@@ -21,6 +21,10 @@ struct Frame {
 // Renders the frame the monitor shows. frame_number drives cursor and character blink.
 void RenderFrame(const VgaState& state, uint64_t frame_number, Frame& out);
 
+// Equal keys, the same frame: the adapter's generation count (take the state
+// from Vga::picture()) and the blink phases the mode draws at frame_number.
+uint64_t PictureKey(const VgaState& state, uint64_t frame_number);
+
 // "320x400 256 colours", "640x400 256 colours", "80x25 text", "blank" ...
 std::string DescribeMode(const VgaState& state);
 

@@ -89,6 +89,9 @@ struct TextBlink {
   bool cursor_on = false;  // the cursor's half of its 16-frame cycle
   bool chars_on = false;   // blinking characters' half of the 32-frame cycle
 };
+constexpr TextBlink BlinkAt(uint64_t frame_number) {
+  return TextBlink{(frame_number & 8) == 0, (frame_number & 16) == 0};
+}
 void FetchText(const VgaState& state, const Geometry& g, uint32_t row_start, int row_scan,
                TextBlink blink, LineBuffer& line);
 

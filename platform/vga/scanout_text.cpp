@@ -1,4 +1,6 @@
 // Text cells: character in plane 0, attribute in plane 1, glyphs in plane 2.
+#include "platform/vga/register_map.h"
+#include "platform/vga/registers.h"
 #include "platform/vga/scanout_internal.h"
 
 namespace platform::vga::scanout {
@@ -15,21 +17,21 @@ uint32_t CharacterMapOffset(int select) {
 void FetchText(const VgaState& state, const Geometry& g, uint32_t row_start, int row_scan,
                TextBlink blink, LineBuffer& line) {
   const uint8_t* vram = state.vram.data();
-  const uint8_t map_select = state.seq[0x03];
+  const uint8_t map_select = state.seq[kSeqCharMap];
   // Attribute bit 3 chooses map A (bits 5, 3-2), clear it map B (bits 4, 1-0).
   const uint32_t map_a =
       CharacterMapOffset(((map_select >> 3) & 0x04) | ((map_select >> 2) & 0x03));
   const uint32_t map_b = CharacterMapOffset(((map_select >> 2) & 0x04) | (map_select & 0x03));
-  const uint8_t mode_control = state.attr[0x10];
-  const bool blink_enabled = (mode_control & 0x08) != 0;
-  const bool line_graphics = (mode_control & 0x04) != 0;
+  const uint8_t mode_control = state.attr[kAttrMode];
+  const bool blink_enabled = (mode_control & kAttrModeBlink) != 0;
+  const bool line_graphics = (mode_control & kAttrModeLineGraphics) != 0;
 
-  const uint8_t cursor_start = state.crtc[0x0A];
-  const int cursor_end = state.crtc[0x0B] & 0x1F;
-  const bool cursor_line = (cursor_start & 0x20) == 0 && blink.cursor_on &&
+  const uint8_t cursor_start = state.crtc[kCrtcCursorStart];
+  const int cursor_end = state.crtc[kCrtcCursorEnd] & 0x1F;
+  const bool cursor_line = (cursor_start & kCursorOff) == 0 && blink.cursor_on &&
                            (cursor_start & 0x1F) <= row_scan && row_scan <= cursor_end;
-  const uint32_t cursor_location = (state.crtc[0x0E] << 8) | state.crtc[0x0F];
-  const bool underline_line = (state.crtc[0x14] & 0x1F) == row_scan;
+  const uint32_t cursor_location = CursorLocation(state.crtc);
+  const bool underline_line = (state.crtc[kCrtcUnderline] & 0x1F) == row_scan;
 
   uint8_t* out = line.data();
   uint32_t n = row_start;

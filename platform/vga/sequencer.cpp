@@ -32,15 +32,24 @@ void Vga::WriteSequencer(uint8_t value) {
     SetMapMask(value);
     return;
   }
+  uint8_t* reg;
+  uint8_t next;
   if (index < kSequencerRegs) {
-    state_.seq[index] = value & kSeqWritable[index];
+    reg = &state_.seq[index];
+    next = value & kSeqWritable[index];
   } else if (profile_.super_vga() && index == kSeqBank) {
-    state_.seq_bank = value & 0x0F;
+    reg = &state_.seq_bank;
+    next = value & 0x0F;
   } else if (profile_.super_vga() && index == kSeqExtendedMode) {
-    state_.seq_extended_mode = value & kExtendedModeWide;
+    reg = &state_.seq_extended_mode;
+    next = value & kExtendedModeWide;
   } else {
     return;  // no such register on this board
   }
+  // Scan-out reads the clocking, the character maps and the extended mode.
+  const bool seen = index == kSeqClocking || index == kSeqCharMap || index == kSeqExtendedMode;
+  if (seen && next != *reg) ++state_.generation;
+  *reg = next;
   switch (index) {
     case kSeqClocking:
       TimingMayHaveChanged();

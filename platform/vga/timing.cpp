@@ -1,6 +1,7 @@
 #include "platform/vga/timing.h"
 
 #include "platform/vga/register_map.h"
+#include "platform/vga/registers.h"
 
 namespace platform::vga {
 namespace {
@@ -28,26 +29,22 @@ Nanoseconds RoundedNs(uint64_t dots, uint32_t clock) {
 VideoTiming ComputeTiming(const VgaState& s) {
   VideoTiming t;
   t.dot_clock_hz = DotClock(s);
-  const uint8_t clocking = s.seq[kSeqClocking];
-  t.dots_per_char = (clocking & kClockingEightDots) ? 8 : 9;
-  if (clocking & kClockingHalfClock) t.dots_per_char *= 2;
-  t.chars_per_line = s.crtc[kCrtcHorizontalTotal] + 5u;
-  t.display_chars = s.crtc[kCrtcHorizontalDisplayEnd] + 1u;
+  t.dots_per_char = EightDotClocks(s.seq) ? 8 : 9;
+  if (HalfDotClock(s.seq)) t.dots_per_char *= 2;
+  t.chars_per_line = HorizontalTotal(s.crtc);
+  t.display_chars = HorizontalDisplayed(s.crtc);
 
-  const uint32_t ov = s.crtc[kCrtcOverflow];
-  const uint32_t total = s.crtc[kCrtcVerticalTotal] | (ov & 0x01) << 8 | (ov & 0x20) << 4;
-  const uint32_t display_end =
-      s.crtc[kCrtcVerticalDisplayEnd] | (ov & 0x02) << 7 | (ov & 0x40) << 3;
-  const uint32_t retrace_start =
-      s.crtc[kCrtcVerticalRetraceStart] | (ov & 0x04) << 6 | (ov & 0x80) << 2;
+  const uint32_t total = VerticalTotal(s.crtc);
+  const uint32_t display_end = VerticalDisplayEnd(s.crtc);
+  const uint32_t retrace_start = VerticalRetraceStart(s.crtc);
   // The end is a 4-bit compare against the counter, so it is the first line
   // after the start whose low bits match.
-  uint32_t retrace_end = (retrace_start & ~0xFu) | (s.crtc[kCrtcVerticalRetraceEnd] & 0x0F);
+  uint32_t retrace_end = (retrace_start & ~0xFu) | VerticalRetraceEnd(s.crtc);
   if (retrace_end <= retrace_start) retrace_end += 16;
 
   // Mode control bit 2: the vertical counter advances every second scan line,
   // so each vertical value counts two lines.
-  const uint32_t scale = (s.crtc[kCrtcModeControl] & kModeControlVerticalByTwo) ? 2 : 1;
+  const uint32_t scale = VerticalByTwo(s.crtc) ? 2 : 1;
   t.lines_per_frame = (total + 2) * scale;
   t.display_lines = (display_end + 1) * scale;
   t.retrace_start_line = retrace_start * scale;

@@ -30,7 +30,7 @@ Vga::Vga(Machine& machine, const AdapterProfile& profile) : machine_(machine), p
   machine_.ports().Map(kPortFirst, kPortLast, PortDevice{this, &Vga::PortRead, &Vga::PortWrite});
   machine_.memory().ConnectVideo(
       VideoMemoryPort{this, &Vga::MemRead, &Vga::MemWrite, &Vga::MemFill});
-  UpdateLanes();
+  UpdateFastPaths();
   retrace_slot_ = machine_.scheduler().AddSource([this](Nanoseconds) { OnRetrace(); });
   timing_ = ComputeTiming(state_);
   anchor_time_ = machine_.now();
@@ -56,16 +56,36 @@ void Vga::PowerOn() {
 }
 
 VgaState& Vga::state_for_test() {
-  dirty_ = true;
-  UpdateLanes();  // the pokes may change how stores behave
+  decode_pending_ = store_pending_ = true;
+  ++state_.generation;  // the pokes may change the picture
+  UpdateFastPaths();    // and how stores behave
   return state_;
 }
 
-void Vga::Refresh() const {
-  dirty_ = false;
+const VgaState& Vga::picture() {
+  if (!count_pending_) {
+    count_pending_ = store_pending_ = true;
+    UpdateFastPaths();  // the bus's direct store would not count
+  }
+  return state_;
+}
+
+void Vga::Refresh() {
+  decode_pending_ = false;
+  store_pending_ = count_pending_;
   DecodeWindow();
   DecodeDataPath();
   TimingMayHaveChanged();
+}
+
+void Vga::CatchUp() {
+  if (count_pending_) {
+    count_pending_ = false;
+    store_pending_ = decode_pending_;
+    ++state_.generation;
+    UpdateFastPaths();
+  }
+  if (decode_pending_) Refresh();
 }
 
 bool Vga::ColorIo() const { return (state_.misc_output & kMiscColorIo) != 0; }
@@ -74,13 +94,17 @@ uint8_t Vga::PeekPlane(int plane, uint32_t offset) const {
   return state_.PlaneByte(plane & 3, offset);
 }
 
-void Vga::ClearMemory() { std::fill(state_.vram.begin(), state_.vram.end(), uint8_t{0}); }
+void Vga::ClearMemory() {
+  std::fill(state_.vram.begin(), state_.vram.end(), uint8_t{0});
+  ++state_.generation;
+}
 
 void Vga::LoadPlane(int plane, uint32_t offset, std::span<const uint8_t> data) {
   const uint32_t mask = state_.plane_size - 1;
   for (size_t i = 0; i < data.size(); ++i) {
     state_.vram[((offset + i) & mask) * 4 + (plane & 3)] = data[i];
   }
+  ++state_.generation;
 }
 
 uint8_t Vga::PortRead(void* self, uint16_t port) { return static_cast<Vga*>(self)->ReadPort(port); }
@@ -90,7 +114,7 @@ void Vga::PortWrite(void* self, uint16_t port, uint8_t value) {
 }
 
 uint8_t Vga::ReadPort(uint16_t port) {
-  if (dirty_) Refresh();
+  if (decode_pending_) Refresh();
   // The CRTC and status ports answer only in the group Misc Output bit 0 selects.
   const uint16_t crtc_base = ColorIo() ? kPortColorCrtcIndex : kPortMonoCrtcIndex;
   const uint16_t status = ColorIo() ? kPortColorStatus1 : kPortMonoStatus1;
@@ -134,7 +158,7 @@ uint8_t Vga::ReadPort(uint16_t port) {
 }
 
 void Vga::WritePort(uint16_t port, uint8_t value) {
-  if (dirty_) Refresh();
+  if (decode_pending_) Refresh();
   if (port == kPortSeqData) {  // planar drawing sets the Map Mask per pixel
     WriteSequencer(value);
     return;
@@ -164,7 +188,7 @@ void Vga::WritePort(uint16_t port, uint8_t value) {
       break;
     case kPortSeqIndex:
       state_.seq_index = value;
-      UpdateMaskLane();
+      UpdateMapMaskRegister();
       break;
     case kPortSeqData:
       WriteSequencer(value);
@@ -172,6 +196,7 @@ void Vga::WritePort(uint16_t port, uint8_t value) {
     case kPortDacMask:
       state_.dac_mask = value;
       ++state_.dac_generation;
+      ++state_.generation;
       break;
     case kPortDacReadIndex:
       SetDacReadIndex(value);

@@ -1,8 +1,9 @@
 // The VGA adapter: port decode (vga.cpp), Sequencer (sequencer.cpp), Graphics
 // Controller and the memory data path with latches (graphics.cpp), the CPU's
 // view of video memory (video_memory.cpp), CRT controller (crtc.cpp), Attribute
-// Controller (attribute.cpp), DAC (dac.cpp), and the beam position, Input
-// Status 1 and the retrace event (timing.cpp, retrace.cpp).
+// Controller (attribute.cpp), DAC (dac.cpp), the beam position, Input
+// Status 1 and the retrace event (timing.cpp, retrace.cpp), and the fast paths
+// it lends the bus (fast_paths.cpp).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,10 @@ class Vga {
   Vga& operator=(const Vga&) = delete;
 
   const VgaState& state() const { return state_; }
+  // The state for scan-out, its generation (vga_state.h) counting every change
+  // so far: the store that comes next goes through the adapter and counts
+  // itself, so stores need no bookkeeping of their own.
+  const VgaState& picture();
   // Direct access for tests and the BIOS; what the adapter derives from the
   // registers is rebuilt at the next port or memory access, so take the
   // reference again for pokes made after such an access.
@@ -43,7 +48,7 @@ class Vga {
   void LoadPlane(int plane, uint32_t offset, std::span<const uint8_t> data);
 
   // What 3DAh would read now, without resetting the attribute flip-flop.
-  uint8_t InputStatus1() const;
+  uint8_t InputStatus1();
   // Where the beam is now: scan line of the frame (0 = first displayed line)
   // and character clock within the line.
   struct BeamPosition {
@@ -51,7 +56,7 @@ class Vga {
     uint32_t character = 0;
     bool operator==(const BeamPosition&) const = default;
   };
-  BeamPosition beam() const;
+  BeamPosition beam();
   VideoTiming timing() const { return ComputeTiming(state_); }
   uint64_t retraces() const { return retraces_; }
   // Called at the start of every vertical retrace, after the start address and
@@ -68,7 +73,9 @@ class Vga {
   void WritePort(uint16_t port, uint8_t value);
   void PowerOn();
   // Brings derived values up to date after direct pokes into the state.
-  void Refresh() const;
+  void Refresh();
+  // What a store must do before its own work (store_pending_).
+  void CatchUp();
   bool ColorIo() const;
 
   // sequencer.cpp
@@ -79,7 +86,7 @@ class Vga {
   // graphics.cpp
   uint8_t ReadGraphics() const;
   void WriteGraphics(uint8_t value);
-  void DecodeDataPath(bool rebuild_table = true) const;
+  void DecodeDataPath(bool rebuild_table = true);
   uint32_t WriteResult(uint8_t value, uint32_t latch) const;
   uint8_t ReadResult(int plane) const;
   // video_memory.cpp
@@ -89,11 +96,11 @@ class Vga {
   uint8_t ReadMemory(uint32_t linear);
   void WriteMemory(uint32_t linear, uint8_t value);
   void FillMemory(uint32_t linear, uint32_t count, uint8_t value);
-  void DecodeWindow() const;
-  // Lends the bus the plain store path and the Map Mask while the registers
-  // allow it (address_space.h, port_bus.h); closes them otherwise.
-  void UpdateLanes() const;
-  void UpdateMaskLane() const;
+  void DecodeWindow();
+  // fast_paths.cpp: lends the bus the plain planar store and the Map Mask while
+  // the registers allow it (address_space.h, port_bus.h); takes them back otherwise.
+  void UpdateFastPaths();
+  void UpdateMapMaskRegister();
   // crtc.cpp
   uint8_t ReadCrtc() const;
   void WriteCrtc(uint8_t value);
@@ -106,8 +113,8 @@ class Vga {
   void SetDacReadIndex(uint8_t index);
   void SetDacWriteIndex(uint8_t index);
   // retrace.cpp: the beam and the retrace event.
-  void TimingMayHaveChanged() const;
-  void ArmRetrace() const;
+  void TimingMayHaveChanged();
+  void ArmRetrace();
   void OnRetrace();
   uint64_t BeamDot() const;  // dot within the frame now
 
@@ -115,34 +122,41 @@ class Vga {
   AdapterProfile profile_;
   VgaState state_;
 
-  // Derived from the registers; mutable so that const readers may refresh them.
-  mutable bool dirty_ = false;
+  // The registers were poked directly: decode them again before the next access.
+  bool decode_pending_ = false;
+  // Scan-out took the picture: the next store counts in the generation.
+  bool count_pending_ = false;
+  // Either of the two: the one flag a store looks at.
+  bool store_pending_ = false;
+
+  // Derived from the registers at each write that changes them (after direct
+  // pokes, at the next access), so that a store is a few lookups.
   // The CPU window (Graphics Controller 06h bits 2-3, Misc Output bit 1).
-  mutable uint32_t window_base_ = 0;
-  mutable uint32_t window_size_ = 0;
-  mutable uint32_t offset_mask_ = 0;  // plane size - 1
-  mutable uint32_t bank_base_ = 0;    // SuperVGA chain-4 bank, in bytes of chained space
-  mutable Addressing write_addressing_ = Addressing::kPlanar;
-  mutable Addressing read_addressing_ = Addressing::kPlanar;
+  uint32_t window_base_ = 0;
+  uint32_t window_size_ = 0;
+  uint32_t offset_mask_ = 0;  // plane size - 1
+  uint32_t bank_base_ = 0;    // SuperVGA chain-4 bank, in bytes of chained space
+  Addressing write_addressing_ = Addressing::kPlanar;
+  Addressing read_addressing_ = Addressing::kPlanar;
   // The data path, one byte per plane in a 32-bit word laid out as vram is.
-  mutable uint32_t set_reset_ = 0;
-  mutable uint32_t bit_mask_ = 0;
-  mutable uint32_t compare_ = 0;    // colour compare, expanded
-  mutable uint32_t dont_care_ = 0;  // colour don't care, expanded
-  mutable uint8_t write_mode_ = 0;
-  mutable uint8_t logic_op_ = 0;
-  mutable uint8_t rotate_ = 0;
-  mutable uint8_t read_plane_ = 0;
-  mutable bool read_compare_ = false;
-  mutable bool simple_store_ = false;  // write mode 0, replace, bit mask FFh: no latches
+  uint32_t set_reset_ = 0;
+  uint32_t bit_mask_ = 0;
+  uint32_t compare_ = 0;    // colour compare, expanded
+  uint32_t dont_care_ = 0;  // colour don't care, expanded
+  uint8_t write_mode_ = 0;
+  uint8_t logic_op_ = 0;
+  uint8_t rotate_ = 0;
+  uint8_t read_plane_ = 0;
+  bool read_compare_ = false;
+  bool simple_store_ = false;  // write mode 0, replace, bit mask FFh: no latches
   // Write mode 0's data before the logical function: rotated, set/reset merged.
-  mutable uint32_t mode0_data_[256] = {};
+  uint32_t mode0_data_[256] = {};
 
   // The beam: dot `anchor_dot_` of the frame was being sent at `anchor_time_`.
-  mutable VideoTiming timing_;
-  mutable Nanoseconds anchor_time_ = 0;
-  mutable uint64_t anchor_dot_ = 0;
-  mutable uint64_t next_retrace_dot_ = 0;  // counted from the anchor's frame start
+  VideoTiming timing_;
+  Nanoseconds anchor_time_ = 0;
+  uint64_t anchor_dot_ = 0;
+  uint64_t next_retrace_dot_ = 0;  // counted from the anchor's frame start
   int retrace_slot_ = -1;
   uint64_t retraces_ = 0;
   std::function<void()> listener_;

@@ -37,21 +37,26 @@ struct VgaState {
   std::array<uint8_t, kGraphicsRegs> gc{};
   uint8_t crtc_index = 0;
   std::array<uint8_t, kCrtcRegs> crtc{};
-  uint8_t attr_index = 0;          // bits 0-4 index, bit 5 palette address source
-  bool attr_expect_data = false;   // the 3C0h flip-flop
+  uint8_t attr_index = 0;         // bits 0-4 index, bit 5 palette address source
+  bool attr_expect_data = false;  // the 3C0h flip-flop
   std::array<uint8_t, kAttributeRegs> attr{};
   std::array<uint8_t, 4> latches{};
   uint8_t feature_control = 0;
 
   // DAC: 6-bit components, separate read and write addresses.
   std::array<uint8_t, 256 * 3> dac{};
-  uint8_t dac_mask = 0xFF;          // 3C6h
-  uint8_t dac_write_index = 0;      // 3C8h
-  uint8_t dac_read_index = 0;       // 3C7h
-  uint8_t dac_component = 0;        // 0-2 within the current entry
+  uint8_t dac_mask = 0xFF;               // 3C6h
+  uint8_t dac_write_index = 0;           // 3C8h
+  uint8_t dac_read_index = 0;            // 3C7h
+  uint8_t dac_component = 0;             // 0-2 within the current entry
   std::array<uint8_t, 3> dac_pending{};  // components written so far, stored on the third
-  bool dac_last_was_read = false;   // 3C7h reads back the DAC state
-  uint32_t dac_generation = 0;      // bumped on every DAC or mask change (scan-out caches)
+  bool dac_last_was_read = false;        // 3C7h reads back the DAC state
+  uint32_t dac_generation = 0;           // bumped on every DAC or mask change (scan-out caches)
+
+  // Bumped by the adapter on every change scan-out can see: the registers it
+  // reads, the DAC, video memory, the latched start and panning. Exact as
+  // Vga::picture() returns it.
+  uint64_t generation = 0;
 
   // What the CRT controller latched at the last vertical retrace: the display
   // start address and the pel panning used for the frame being displayed.

@@ -52,7 +52,7 @@ void StoreMasked(uint8_t* cells, uint32_t count, uint32_t bits, uint32_t enable)
 
 }  // namespace
 
-void Vga::DecodeWindow() const {
+void Vga::DecodeWindow() {
   const Window w = kWindows[(state_.gc[kGcMisc] >> 2) & 3];
   window_base_ = w.base;
   // Misc Output bit 1 off cuts the adapter off the CPU's bus.
@@ -71,38 +71,7 @@ void Vga::DecodeWindow() const {
     read_addressing_ =
         (state_.gc[kGcMode] & kGcModeHostOddEven) ? Addressing::kOddEven : Addressing::kPlanar;
   }
-  UpdateLanes();
-}
-
-void Vga::UpdateLanes() const {
-  // Derived values are refreshed from const readers too; the cells lent out are
-  // the adapter's own, written only through the lane.
-  auto& self = const_cast<Vga&>(*this);
-  PlanarStoreLane store;
-  if (!dirty_ && simple_store_ && write_addressing_ == Addressing::kPlanar) {
-    store = PlanarStoreLane{.cells = self.state_.vram.data(),
-                            .base = window_base_,
-                            .size = window_size_,
-                            .offset_mask = offset_mask_,
-                            .planes = &state_.seq[kSeqMapMask],
-                            .plane_bytes = kExpandedPlanes.data(),
-                            .data = mode0_data_};
-  }
-  machine_.memory().SetStoreLane(this, store);
-  UpdateMaskLane();
-}
-
-void Vga::UpdateMaskLane() const {
-  const bool open = !dirty_ && state_.seq_index == kSeqMapMask;
-  // Index writes come before many pixels; routing the port anew may have closed it.
-  if (open == machine_.ports().HasLane(kPortSeqData)) return;
-  if (open) {
-    auto& self = const_cast<Vga&>(*this);
-    machine_.ports().SetLane(
-        this, RegisterLane{kPortSeqData, kMapMaskPlanes, &self.state_.seq[kSeqMapMask]});
-  } else {
-    machine_.ports().CloseLane(this);
-  }
+  UpdateFastPaths();
 }
 
 uint8_t Vga::MemRead(void* self, uint32_t linear) {
@@ -114,7 +83,7 @@ void Vga::MemFill(void* self, uint32_t linear, uint32_t count, uint8_t value) {
 }
 
 uint8_t Vga::ReadMemory(uint32_t linear) {
-  if (dirty_) Refresh();
+  if (decode_pending_) Refresh();
   const uint32_t a = linear - window_base_;
   if (a >= window_size_) return 0xFF;
   uint32_t offset = a;
@@ -142,9 +111,9 @@ uint8_t Vga::ReadMemory(uint32_t linear) {
   return ReadResult(plane);
 }
 
-// The stores the bus does not take through its lane: kept inline in MemWrite.
+// The stores the bus does not take directly: kept inline in MemWrite.
 inline void Vga::WriteMemory(uint32_t linear, uint8_t value) {
-  if (dirty_) Refresh();
+  if (store_pending_) CatchUp();
   const uint32_t a = linear - window_base_;
   if (a >= window_size_) return;
   uint32_t offset = a;
@@ -187,7 +156,8 @@ void Vga::MemWrite(void* self, uint32_t linear, uint8_t value) {
 }
 
 void Vga::FillMemory(uint32_t linear, uint32_t count, uint8_t value) {
-  if (dirty_) Refresh();
+  if (store_pending_) CatchUp();
+  ++state_.generation;  // once per run: a store or more, likely a picture change
   if (!simple_store_ || write_addressing_ != Addressing::kPlanar) {
     for (uint32_t i = 0; i < count; ++i) WriteMemory(linear + i, value);
     return;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/vga/registers.h"
-#include "tests/platform/standard_modes.h"
+#include "tests/support/builders.h"
 
 namespace platform::vga {
 namespace {
@@ -29,7 +29,7 @@ TEST(CrtcFields, VerticalValuesTakeTheirOverflowBits) {
   const Case cases[] = {
       // Mode 13h: 449 lines (1BFh + 2), 400 shown, retrace at 19Ch, blank at 196h,
       // line compare 3FFh (past every line).
-      {"mode 13h", platform::testing::kStandardMode13.crtc, 0x1BF, 0x18F, 0x19C, 0x196, 0x3FF},
+      {"mode 13h", support::kStandardMode13.crtc, 0x1BF, 0x18F, 0x19C, 0x196, 0x3FF},
       {"bit 8 of each, from 07h bits 0-4", WithVertical(0x1F, 0x00, 0x00), 0x100, 0x100, 0x100,
        0x100, 0x100},
       {"bit 9 of each, from 07h bits 5-7 and 09h bits 5-6", WithVertical(0xE0, 0x60, 0x00), 0x200,
@@ -51,8 +51,8 @@ TEST(CrtcFields, VerticalValuesTakeTheirOverflowBits) {
 }
 
 TEST(CrtcFields, RowAndAddressFieldsOfTheStandardModes) {
-  constexpr CrtcRegs text = platform::testing::kStandardMode03.crtc;
-  constexpr CrtcRegs mode13 = platform::testing::kStandardMode13.crtc;
+  constexpr CrtcRegs text = support::kStandardMode03.crtc;
+  constexpr CrtcRegs mode13 = support::kStandardMode13.crtc;
   static_assert(HorizontalTotal(text) == 100 && HorizontalDisplayed(text) == 80);
   static_assert(MaxScanLine(text) == 15 && !DoubleScan(text));     // 16-line cells
   static_assert(MaxScanLine(mode13) == 1 && !DoubleScan(mode13));  // each line twice
@@ -77,8 +77,8 @@ TEST(CrtcFields, RowAndAddressFieldsOfTheStandardModes) {
 }
 
 TEST(CrtcFields, ClockingMode) {
-  constexpr SequencerRegs text = platform::testing::kStandardMode03.seq;
-  constexpr SequencerRegs mode13 = platform::testing::kStandardMode13.seq;
+  constexpr SequencerRegs text = support::kStandardMode03.seq;
+  constexpr SequencerRegs mode13 = support::kStandardMode13.seq;
   static_assert(!EightDotClocks(text) && !HalfDotClock(text));  // 9-dot cells
   static_assert(EightDotClocks(mode13) && !HalfDotClock(mode13));
   SequencerRegs half{};

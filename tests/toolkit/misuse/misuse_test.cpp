@@ -11,9 +11,13 @@
 #include <memory>
 #include <thread>
 
+#include "platform/runtime/heap.h"
 #include "tests/support/test_pc.h"
 #include "toolkit/draw.h"
+#include "toolkit/image.h"
 #include "toolkit/modes.h"
+#include "toolkit/palette.h"
+#include "toolkit/timer.h"
 
 namespace {
 
@@ -66,6 +70,71 @@ TEST(Misuse, EveryCallEnds) {
              InitUnchained();
              RestoreTextMode();
              FloodFill(100, 50);
+           }},
+      {.what = "lines, boxes and text far off the page",
+       .call =
+           [] {
+             auto pc = StartPc();
+             InitUnchained();
+             DrawLine(0, 0, 65535, 65535);
+             DrawLine(65535, 0, 0, 65535);
+             DrawHLine(65000, 100, 65535);
+             DrawVLine(100, 65000, 65535);
+             FillBox(300, 190, 65535, 65535);
+             PutPixel(65535, 65535, 7);
+             DrawString(65535, 65535, "off the page", 15, 1);
+             DrawChar(65535, 199, 'A', 15, 1);
+             FloodFill(65535, 65535);
+           }},
+      {.what = "image blocks across and beyond the page's edges",
+       .call =
+           [] {
+             auto pc = StartPc();
+             InitUnchained();
+             InitImage();
+             platform::FarPtr block;
+             platform::runtime::GetMem(block, 4 + 64 * 64);
+             GetImage(300, 180, 363, 243, block);
+             PutImage(65500, 65500, block);
+             PutImageTransparent(300, 190, block);
+             PutImageSolid(319, 199, block);
+             platform::runtime::FreeMem(block, 4 + 64 * 64);
+           }},
+      {.what = "mode numbers outside the table, pages past LastPage",
+       .call =
+           [] {
+             auto pc = StartPc();
+             InitUnchained();
+             SetMode(100);
+             SetMode(-5);
+             SetMode(9);
+             SetActivePage(200);
+             ShowPage(200);
+             CopyPage(200, 201);
+             SetDisplayStart(65535, 200);
+             ClearPage();
+           }},
+      {.what = "free sizes outside their ranges",
+       .call =
+           [] {
+             auto pc = StartPc();
+             InitUnchained();
+             SetModeSize(0, 0);
+             SetModeSize(65535, 65535);
+             SetModeSize(361, 200);
+             SetModeSize(320, 561);
+           }},
+      {.what = "the timer stopped before it was started, fades without a mode",
+       .call =
+           [] {
+             auto pc = StartPc();
+             StopTimer();
+             FadeToBlack(0);
+             FadeToColor(63, 63, 63, 10);
+             StartTimer();
+             StartTimer();
+             StopTimer();
+             StopTimer();
            }},
   };
   for (const Case& c : cases) {

@@ -2,27 +2,20 @@
 // ./unchained when a program failed or wrote text): it shows that first, below
 // the title, and only a key brings the menu back; the key chooses nothing.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/tools/launcher/launcher_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Rows(const fs::path& capture) {
-  std::istringstream lines(support::ReadFile(capture));
-  std::vector<std::string> rows;
-  for (std::string line; std::getline(lines, line);) rows.push_back(line);
-  return rows;
-}
+using launcher_test::Rows;
+using launcher_test::RunLauncher;
 
 std::string Numbered(int count) {
   std::string text;
@@ -75,13 +68,8 @@ TEST(LauncherReport, ItShowsTheReportUntilAKeyAndTheKeyChoosesNothing) {
                            c.then);
     fs::remove(dir / "shown.txt");
     fs::remove(dir / "menu.txt");
-    const std::string command =
-        "cd '" + dir.string() +
-        "' && env UNCHAINED_FRONTEND=headless UNCHAINED_MOUSE=none UNCHAINED_SCRIPT=s.script '" +
-        UNCHAINED_BIN_DIR + "/launcher' demos.txt report.txt >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << support::ReadFile(dir / "err.txt");
+    EXPECT_EQ(RunLauncher(dir, "demos.txt report.txt", "UNCHAINED_MOUSE=none"), c.exit_code)
+        << support::ReadFile(dir / "err.txt");
 
     const std::vector<std::string> shown = Rows(dir / "shown.txt");
     ASSERT_EQ(shown.size(), 25u);

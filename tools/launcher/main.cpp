@@ -72,15 +72,17 @@ std::vector<std::string> ScreenLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;
   bool pending = false;  // a line has begun, even if empty so far
+  bool wrapped = false;  // the line just filled the width: its newline is no empty line
   for (const char c : text) {
     if (c == '\r') continue;
     if (c == '\n') {
-      lines.push_back(line);
+      if (!wrapped) lines.push_back(line);
       line.clear();
-      pending = false;
+      pending = wrapped = false;
       continue;
     }
     pending = true;
+    wrapped = false;
     if (c == '\t') {
       line.resize(std::min(kWidth, (line.size() / 8 + 1) * 8), ' ');
     } else {
@@ -90,6 +92,7 @@ std::vector<std::string> ScreenLines(const std::string& text) {
       lines.push_back(line);
       line.clear();
       pending = false;
+      wrapped = true;
     }
   }
   if (pending) lines.push_back(line);

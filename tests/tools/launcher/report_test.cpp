@@ -49,11 +49,12 @@ TEST(LauncherReport, ItShowsTheReportUntilAKeyAndTheKeyChoosesNothing) {
        1},
       {"a report too long keeps its first and last lines", Numbered(40), long_rows, "Space",
        "key Enter\n", 0},
-      {"tabs, control codes and a long line; an arrow key leaves and does not move",
+      {"tabs, control codes and long lines; an arrow key leaves and does not move",
        "a\tb\x07"
        "c\n" +
-           std::string(100, 'x'),
-       {" a       b c", " " + std::string(78, 'x'), " " + std::string(22, 'x'), ""},
+           std::string(78, 'y') + "\n" + std::string(100, 'x'),
+       {" a       b c", " " + std::string(78, 'y'), " " + std::string(78, 'x'),
+        " " + std::string(22, 'x'), ""},
        "Down",
        "key Enter\n",
        0},

@@ -85,6 +85,40 @@ frontend::HeadlessDevices DevicesOf(Pc& pc) {
   return d;
 }
 
+// What a run starts from, all from the environment.
+struct Start {
+  frontend::Settings settings;
+  bool window = false;
+  PcConfig config;
+  frontend::Script script;
+};
+
+// A bad setting or script is reported on standard error as "NAME: why" and
+// gives nullopt. Only a real run asks whether a window would open.
+std::optional<Start> StartFromEnvironment(const std::string& name, bool real_run) {
+  std::string error;
+  auto settings = frontend::SettingsFromEnvironment(&error);
+  if (!settings) {
+    std::cerr << name << ": " << error << "\n";
+    return std::nullopt;
+  }
+  bool window = false;
+  if (real_run) {
+    std::string note;
+    window = frontend::EffectiveFrontEnd(*settings, &note) == "window";
+    if (!note.empty()) std::cerr << note << "\n";
+  }
+  auto config = ConfigFrom(*settings, window, &error);
+  if (!config) {
+    std::cerr << name << ": " << error << "\n";
+    return std::nullopt;
+  }
+  auto is_key = [](std::string_view key) { return bios::KeyFromName(key).has_value(); };
+  auto script = frontend::ScriptFromSettings(*settings, is_key, std::cerr);
+  if (!script) return std::nullopt;
+  return Start{std::move(*settings), window, std::move(*config), std::move(*script)};
+}
+
 }  // namespace
 
 int RunOnPc(Pc& pc, const Program& program, const std::function<void()>& start) {
@@ -112,33 +146,24 @@ int RunOnPc(Pc& pc, const Program& program, const std::function<void()>& start) 
   return 0;
 }
 
-int RunProgram(const Program& program) {
-  std::string error;
-  auto settings = frontend::SettingsFromEnvironment(&error);
-  if (!settings) {
-    std::cerr << program.name << ": " << error << "\n";
-    return kExitBadSettings;
-  }
-  std::string note;
-  const bool window = frontend::EffectiveFrontEnd(*settings, &note) == "window";
-  if (!note.empty()) std::cerr << note << "\n";
-  auto config = ConfigFrom(*settings, window, &error);
-  if (!config) {
-    std::cerr << program.name << ": " << error << "\n";
-    return kExitBadSettings;
-  }
-  auto is_key = [](std::string_view name) { return bios::KeyFromName(name).has_value(); };
-  auto script = frontend::ScriptFromSettings(*settings, is_key, std::cerr);
-  if (!script) return kExitBadSettings;
+int CheckSettings(const std::string& program_name) {
+  return StartFromEnvironment(program_name, false) ? 0 : kExitBadSettings;
+}
 
-  Pc pc(*config);
+int RunProgram(const Program& program) {
+  auto start = StartFromEnvironment(program.name, true);
+  if (!start) return kExitBadSettings;
+  const frontend::Settings& settings = start->settings;
+  const bool window = start->window;
+  std::string error;
+  Pc pc(start->config);
   if (window) {
-    frontend::WindowFrontEnd front_end(pc, program.name, *settings);
+    frontend::WindowFrontEnd front_end(pc, program.name, settings);
     if (front_end.Open(&error)) return RunOnPc(pc, program);
     std::cerr << "unchained: no window: " << error << "; running headless\n";
   }
-  frontend::HeadlessFrontEnd headless(pc.machine(), std::move(*script), DevicesOf(pc),
-                                      settings->capture_dir, settings->idle_limit_ms);
+  frontend::HeadlessFrontEnd headless(pc.machine(), std::move(start->script), DevicesOf(pc),
+                                      settings.capture_dir, settings.idle_limit_ms);
   pc.keyboard().set_wait_listener(
       [&headless](bios::KeyWait wait) { headless.OnKeyWait(wait == bios::KeyWait::kBlocking); });
   return RunOnPc(pc, program, [&headless] { headless.Start(); });

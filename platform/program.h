@@ -21,6 +21,10 @@ struct Program {
 // Runs the program under the front end the environment chooses.
 int RunProgram(const Program& program);
 
+// Reads the settings and the script as RunProgram does, without starting a PC:
+// 0, or kExitBadSettings once the same message as RunProgram's is on standard error.
+int CheckSettings(const std::string& program_name);
+
 // Runs a program on a PC that already exists (tests): `start` (a front end's
 // first commands), the initialisations, the main block, the exit chain.
 // ProgramExit and machine faults become exit codes.

@@ -3,11 +3,17 @@
 // name, a tab, the one-line description), lets the user pick one with the
 // arrow keys and Enter or with the mouse, and ends with the program's index as
 // its exit code, or kQuit on Escape. The script runs the program and starts
-// the menu again.
+// the menu again, naming a second file when the program failed or wrote text:
+// the launcher shows that file first and waits for a key.
+//
+//   launcher --check-settings   only reads the PC's settings as every program
+//                               does: exit code 0, or 2 with the PC's message
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/bus.h"
@@ -33,6 +39,7 @@ constexpr uint8_t kPlain = 0x07;
 constexpr uint8_t kChosen = 0x30;
 constexpr char kEscape = 27;
 constexpr char kEnter = 13;
+constexpr const char* kTitle = "  unchained: the demos";
 constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanHome = 0x47, kScanEnd = 0x4F;
 
 struct Item {
@@ -41,8 +48,9 @@ struct Item {
 };
 
 std::vector<Item> g_items;
-int g_first = 0;        // the item on the list's top row; longer lists scroll
-int g_name_width = 12;  // the name column: the longest name and a blank, at least 12
+std::vector<std::string> g_report;  // the lines the last program left, ready for the screen
+int g_first = 0;                    // the item on the list's top row; longer lists scroll
+int g_name_width = 12;              // the name column: the longest name and a blank, at least 12
 
 void Put(int row, int column, const std::string& text, uint8_t attribute, int width) {
   for (int i = 0; i < width && column + i < kColumns; ++i) {
@@ -54,11 +62,71 @@ void Put(int row, int column, const std::string& text, uint8_t attribute, int wi
   }
 }
 
+void Clear() { platform::FillMem16(platform::FarPtr{kTextSegment, 0}, kColumns * kRows, 0x0720); }
+
+// The report's lines as the screen shows them: no carriage returns, tabs to
+// the next eighth column, other control codes as blanks, long lines wrapped.
+// The mirrored console text is the PC's own bytes, so they go to the screen as they are.
+std::vector<std::string> ScreenLines(const std::string& text) {
+  constexpr size_t kWidth = kColumns - 2;
+  std::vector<std::string> lines;
+  std::string line;
+  bool pending = false;  // a line has begun, even if empty so far
+  bool wrapped = false;  // the line just filled the width: its newline is no empty line
+  for (const char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      if (!wrapped) lines.push_back(line);
+      line.clear();
+      pending = wrapped = false;
+      continue;
+    }
+    pending = true;
+    wrapped = false;
+    if (c == '\t') {
+      line.resize(std::min(kWidth, (line.size() / 8 + 1) * 8), ' ');
+    } else {
+      line += static_cast<uint8_t>(c) < 0x20 ? ' ' : c;
+    }
+    if (line.size() == kWidth) {
+      lines.push_back(line);
+      line.clear();
+      pending = false;
+      wrapped = true;
+    }
+  }
+  if (pending) lines.push_back(line);
+  return lines;
+}
+
+// The report under the title until a key; a report too long for the screen
+// keeps its first line (what ended) and its last lines (what came last).
+void ShowReport() {
+  constexpr int kFirst = 2;
+  constexpr int kRoom = kRows - kFirst - 2;
+  Clear();
+  Put(0, 0, kTitle, kBar, kColumns);
+  std::vector<std::string> shown = g_report;
+  if (static_cast<int>(shown.size()) > kRoom) {
+    const size_t kept = kRoom - 2;
+    const size_t left_out = shown.size() - 1 - kept;
+    shown.erase(shown.begin() + 1, shown.end() - static_cast<std::ptrdiff_t>(kept));
+    shown.insert(shown.begin() + 1, "... " + std::to_string(left_out) + " lines left out ...");
+  }
+  for (size_t i = 0; i < shown.size(); ++i) {
+    Put(kFirst + static_cast<int>(i), 1, shown[i], kPlain, kColumns - 2);
+  }
+  Put(kRows - 1, 0, "  Press a key for the menu", kBar, kColumns);
+  while (!rt::KeyPressed()) platform::Hlt();
+  if (rt::ReadKey() == 0) rt::ReadKey();  // an extended key's scan code is not the menu's
+  Clear();
+}
+
 void Draw(int chosen) {
   // Scroll just far enough that the chosen item is on the list.
   if (chosen < g_first) g_first = chosen;
   if (chosen >= g_first + kMaxItems) g_first = chosen - kMaxItems + 1;
-  Put(0, 0, "  unchained: the demos", kBar, kColumns);
+  Put(0, 0, kTitle, kBar, kColumns);
   const int shown = std::min(static_cast<int>(g_items.size()) - g_first, kMaxItems);
   for (int row = 0; row < shown; ++row) {
     const int i = g_first + row;
@@ -74,7 +142,7 @@ void Draw(int chosen) {
 
 void Main() {
   // The text screen as the BIOS left it, blank, without the cursor.
-  platform::FillMem16(platform::FarPtr{kTextSegment, 0}, kColumns * kRows, 0x0720);
+  Clear();
   platform::Registers r;
   r.ax = 0x0100;
   r.cx = 0x2000;  // cursor start line with bit 5 set: no cursor
@@ -83,6 +151,7 @@ void Main() {
   r.ax = 0x0000;  // mouse reset
   platform::Intr(0x33, r);
   const bool mouse = r.ax == 0xFFFF;
+  if (!g_report.empty()) ShowReport();
 
   const int count = static_cast<int>(g_items.size());
   int chosen = 0;
@@ -127,7 +196,14 @@ void Main() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc == 2 && std::string_view(argv[1]) == "--check-settings") {
+    return platform::CheckSettings("unchained");
+  }
+  if (argc != 2 && argc != 3) return 2;
+  if (argc == 3) {
+    std::ifstream report(argv[2], std::ios::binary);
+    g_report = ScreenLines(std::string(std::istreambuf_iterator<char>(report), {}));
+  }
   std::ifstream list(argv[1]);
   std::string line;
   while (std::getline(list, line) && g_items.size() < kMaxListed) {

@@ -2,17 +2,15 @@
 // keys and Enter, or a click on a line, end it with that demo's index as the
 // exit code; Escape ends it with 200.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/tools/launcher/launcher_run.h"
 
 namespace {
 
@@ -46,12 +44,9 @@ TEST(Launcher, KeysOrAClickChooseADemo) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     std::ofstream(dir / "s.script") << c.script;
-    const std::string command = "cd '" + dir.string() +
-                                "' && env UNCHAINED_FRONTEND=headless UNCHAINED_SCRIPT=s.script '" +
-                                UNCHAINED_BIN_DIR + "/launcher' demos.txt >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << support::ReadFile(dir / "err.txt");
+    const int code = launcher_test::RunLauncher(dir, "demos.txt");
+    ASSERT_GE(code, 0) << "the launcher did not exit";
+    EXPECT_EQ(code, c.exit_code) << support::ReadFile(dir / "err.txt");
   }
 }
 
@@ -62,14 +57,9 @@ TEST(Launcher, TheMenuListsEachDemoWithItsDescription) {
   fs::create_directories(dir);
   std::ofstream(dir / "demos.txt") << "alpha\tThe first\nbeta\tThe second\n";
   std::ofstream(dir / "s.script") << "wait-key\ncapture-text menu.txt\nkey Escape\n";
-  const std::string command = "cd '" + dir.string() +
-                              "' && env UNCHAINED_FRONTEND=headless UNCHAINED_SCRIPT=s.script '" +
-                              UNCHAINED_BIN_DIR + "/launcher' demos.txt >out.txt 2>err.txt";
-  ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 200) << support::ReadFile(dir / "err.txt");
-  std::istringstream lines(support::ReadFile(dir / "menu.txt"));
-  std::string line;
-  std::vector<std::string> rows;
-  while (std::getline(lines, line)) rows.push_back(line);
+  ASSERT_EQ(launcher_test::RunLauncher(dir, "demos.txt"), 200)
+      << support::ReadFile(dir / "err.txt");
+  const std::vector<std::string> rows = launcher_test::Rows(dir / "menu.txt");
   ASSERT_GE(rows.size(), 5u);
   EXPECT_EQ(rows[0], "  unchained: the demos");
   EXPECT_EQ(rows[3], "   alpha       The first");

@@ -2,17 +2,15 @@
 // column: the list scrolls to keep the chosen line on the screen, the names
 // are whole, and the index of the line is still the exit code.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/tools/launcher/launcher_run.h"
 
 namespace {
 
@@ -49,16 +47,10 @@ TEST(LauncherLongList, ItScrollsToTheChosenLineAndKeepsLongNamesWhole) {
     SCOPED_TRACE(s.what);
     support::WriteFile(dir / "s.script",
                        "wait-key\n" + s.keys + "capture-text menu.txt\nkey Enter\n");
-    const std::string command =
-        "cd '" + dir.string() +
-        "' && env UNCHAINED_FRONTEND=headless UNCHAINED_MOUSE=none UNCHAINED_SCRIPT=s.script '" +
-        UNCHAINED_BIN_DIR + "/launcher' programs.txt >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), s.exit_code) << support::ReadFile(dir / "err.txt");
-    std::istringstream lines(support::ReadFile(dir / "menu.txt"));
-    std::vector<std::string> rows;
-    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    const int code = launcher_test::RunLauncher(dir, "programs.txt", "UNCHAINED_MOUSE=none");
+    ASSERT_GE(code, 0) << "the launcher did not exit";
+    EXPECT_EQ(code, s.exit_code) << support::ReadFile(dir / "err.txt");
+    const std::vector<std::string> rows = launcher_test::Rows(dir / "menu.txt");
     ASSERT_GE(rows.size(), 22u);
     // The name column: the longest name (17 characters) and a blank.
     const std::string top = "program_number_" + std::to_string(s.top);

@@ -15,6 +15,8 @@ using platform::runtime::ShortString;
 
 uint16_t InputBufferSize = kInputBufferBytes;
 int16_t InputError = 0;
+InputFault InputFailure = InputFault::None;
+uint16_t InputDosError = 0;
 
 namespace {
 
@@ -30,6 +32,13 @@ FarPtr read_pointer;  // the buffer's paragraph, offset = index of the next byte
 int32_t window_start = 0;
 int32_t file_size = 0;
 
+// Keeps the first failure's cause; plain host stores.
+void Note(InputFault fault, uint16_t dos_error = 0) {
+  if (InputFailure != InputFault::None) return;
+  InputFailure = fault;
+  InputDosError = dos_error;
+}
+
 bool DosSeek(int32_t pos, uint8_t method, int32_t& result) {
   Registers regs;
   regs.ax = static_cast<uint16_t>(0x4200 | method);
@@ -38,6 +47,7 @@ bool DosSeek(int32_t pos, uint8_t method, int32_t& result) {
   regs.dx = static_cast<uint16_t>(pos);
   Intr(kDos, regs);
   result = static_cast<int32_t>((static_cast<uint32_t>(regs.dx) << 16) | regs.ax);
+  if (regs.carry()) Note(InputFault::ReadFailed, regs.ax);
   return !regs.carry();
 }
 
@@ -55,7 +65,10 @@ void FillInput(int32_t Pos) {
     regs.ds = read_pointer.seg;
     regs.dx = 0;
     Intr(kDos, regs);
-    if (regs.carry()) InputError = -1;  // a short read near the end is no failure
+    if (regs.carry()) {  // a short read near the end is no failure
+      InputError = -1;
+      Note(InputFault::ReadFailed, regs.ax);
+    }
   }
   read_pointer.ofs = static_cast<uint16_t>(read_pointer.ofs - (Pos - window_start));
   window_start = Pos;
@@ -81,6 +94,8 @@ void CopyOut(uint8_t* to, uint16_t Count) {
 
 void OpenInput(const ShortString& Name) {
   InputError = 0;
+  InputFailure = InputFault::None;
+  InputDosError = 0;
   input_open = false;
   const FarPtr asciiz = platform::runtime::PutAsciiz(Name.view());
   Registers regs;
@@ -90,14 +105,19 @@ void OpenInput(const ShortString& Name) {
   Intr(kDos, regs);
   if (regs.carry()) {
     InputError = -1;
+    Note(InputFault::OpenFailed, regs.ax);
   } else {
     input_handle = regs.ax;
     input_open = true;
     if (!DosSeek(0, kSeekFromEnd, file_size)) InputError = -1;
+    if (file_size == 0) Note(InputFault::EmptyFile);
   }
   input_buffer = AlignedGetMem(InputBufferSize);
   // A heap too low for the buffer reads as a failed open: nothing is filled or freed.
-  if (input_buffer.null()) InputError = -1;
+  if (input_buffer.null()) {
+    InputError = -1;
+    Note(InputFault::NoBuffer);
+  }
   read_pointer = FarPtr{static_cast<uint16_t>(input_buffer.seg + (input_buffer.ofs + 15) / 16), 0};
   window_start = 0;
   FillInput(0);
@@ -109,7 +129,10 @@ uint8_t ReadInputByte() {
   const uint8_t value = ReadMem8(read_pointer);
   ++read_pointer.ofs;
   if (read_pointer.ofs >= InputBufferSize) FillInput(NextPosition());
-  if (NextPosition() >= file_size) InputError = -1;  // the last byte was delivered
+  if (NextPosition() >= file_size) {  // the last byte was delivered
+    InputError = -1;
+    Note(InputFault::EndOfFile);
+  }
   return value;
 }
 
@@ -119,7 +142,10 @@ uint8_t ReadInputByte() {
 // whole file; its data sub-blocks, which may be cut short, use ReadInputUpTo.
 void ReadInputBlock(void* Dest, uint16_t Count) {
   if (InputError != 0) return;
-  if (NextPosition() + Count >= file_size) return;
+  if (NextPosition() + Count >= file_size) {
+    Note(InputFault::EndOfFile);
+    return;
+  }
   CopyOut(static_cast<uint8_t*>(Dest), Count);
 }
 
@@ -131,6 +157,7 @@ uint16_t ReadInputUpTo(void* Dest, uint16_t Count) {
     const auto n = static_cast<uint16_t>(left > 0 ? left : 0);
     CopyOut(static_cast<uint8_t*>(Dest), n);
     InputError = -1;
+    Note(InputFault::EndOfFile);
     return n;
   }
   CopyOut(static_cast<uint8_t*>(Dest), Count);

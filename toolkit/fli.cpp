@@ -128,9 +128,9 @@ void FliOpen(FliFile& F, const ShortString& Name, uint16_t BufSize) {
   if (F.Stream.status() != 0) {
     F.Flags = FliError;
     FliReport.DosError = F.Stream.open_error();
-    FliReport.Problem =
-        F.Stream.status() == platform::runtime::kStreamOpenError ? FliProblem::OpenFailed
-                                                                 : FliProblem::ReadFailed;
+    FliReport.Problem = F.Stream.status() == platform::runtime::kStreamOpenError
+                            ? FliProblem::OpenFailed
+                            : FliProblem::ReadFailed;
     return;
   }
   F.Flags = 0;

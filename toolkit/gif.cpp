@@ -15,6 +15,7 @@ using platform::runtime::FreeMem;
 using platform::runtime::GetMem;
 using platform::runtime::ShortString;
 using namespace vga_port;
+using gif_input::Fault;
 
 GifLoadReport GifReport;
 
@@ -169,18 +170,18 @@ uint8_t DrawPicture(gif_lzw::Decoder& decoder, uint16_t Row, uint16_t height, bo
 
 // The cause of InputError (or of a block refused at the end) as the load's problem.
 GifProblem InputProblem() {
-  switch (InputFailure) {
-    case InputFault::OpenFailed:
+  switch (gif_input::failure) {
+    case Fault::kOpenFailed:
       return GifProblem::OpenFailed;
-    case InputFault::NoBuffer:
+    case Fault::kNoBuffer:
       return GifProblem::NoBuffer;
-    case InputFault::EmptyFile:
+    case Fault::kEmptyFile:
       return GifProblem::EmptyFile;
-    case InputFault::ReadFailed:
+    case Fault::kReadFailed:
       return GifProblem::ReadFailed;
-    case InputFault::EndOfFile:
+    case Fault::kEndOfFile:
       return GifProblem::EndsEarly;
-    case InputFault::None:
+    case Fault::kNone:
       break;
   }
   return GifProblem::None;
@@ -190,7 +191,7 @@ GifProblem InputProblem() {
 void Refuse(GifProblem problem) {
   const GifProblem input = InputProblem();
   GifReport.Problem = input != GifProblem::None ? input : problem;
-  GifReport.DosError = InputDosError;
+  GifReport.DosError = gif_input::dos_error;
 }
 
 }  // namespace
@@ -343,9 +344,9 @@ uint8_t LoadGif(const ShortString& Name, uint16_t Row, RgbPalette& Palette) {
         result = drawn;
         GifReport.Problem = GifProblem::BadData;
       }
-      GifReport.DataEnded = short_row && InputFailure != InputFault::None;
+      GifReport.DataEnded = short_row && gif_input::failure != Fault::kNone;
       if (GifReport.DataEnded && GifReport.Problem == GifProblem::None) {
-        GifReport.DosError = InputDosError;
+        GifReport.DosError = gif_input::dos_error;
       }
     }
   }
@@ -380,7 +381,8 @@ ShortString DosOpenErrorText(uint16_t DosError) {
     case 5:
       return "access denied";
     default:
-      return ShortString("cannot be opened (DOS error ") + platform::runtime::DecimalText(DosError) + ")";
+      return ShortString("cannot be opened (DOS error ") +
+             platform::runtime::DecimalText(DosError) + ")";
   }
 }
 
@@ -414,7 +416,8 @@ ShortString GifProblemText(const GifLoadReport& Report) {
       return ShortString("LZW code size ") + DecimalText(Report.CodeSize) + ", the loader takes 8";
     case GifProblem::Width:
       if (Report.LineWidth > kRowBufferSize) {
-        return ShortString("the mode's line of ") + DecimalText(Report.LineWidth) + " pixels is too wide";
+        return ShortString("the mode's line of ") + DecimalText(Report.LineWidth) +
+               " pixels is too wide";
       }
       return DecimalText(Report.Width) + " pixels wide, the mode's line is " +
              DecimalText(Report.LineWidth);

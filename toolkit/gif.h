@@ -14,13 +14,6 @@ extern uint16_t InputBufferSize;
 // file was reached. Sticky until the next OpenInput.
 extern int16_t InputError;
 
-// Why InputError was set: the first failure since OpenInput. EndOfFile also
-// tells of a ReadInputBlock refused at the end, which leaves InputError alone.
-enum class InputFault : uint8_t { None, OpenFailed, NoBuffer, EmptyFile, ReadFailed, EndOfFile };
-extern InputFault InputFailure;
-// DOS's error code when the open, a seek or a read failed; 0 otherwise.
-extern uint16_t InputDosError;
-
 void OpenInput(const platform::runtime::ShortString& Name);
 uint8_t ReadInputByte();
 void ReadInputBlock(void* Dest, uint16_t Count);

@@ -15,8 +15,10 @@ using platform::runtime::ShortString;
 
 uint16_t InputBufferSize = kInputBufferBytes;
 int16_t InputError = 0;
-InputFault InputFailure = InputFault::None;
-uint16_t InputDosError = 0;
+namespace gif_input {
+Fault failure = Fault::kNone;
+uint16_t dos_error = 0;
+}  // namespace gif_input
 
 namespace {
 
@@ -33,10 +35,10 @@ int32_t window_start = 0;
 int32_t file_size = 0;
 
 // Keeps the first failure's cause; plain host stores.
-void Note(InputFault fault, uint16_t dos_error = 0) {
-  if (InputFailure != InputFault::None) return;
-  InputFailure = fault;
-  InputDosError = dos_error;
+void Note(gif_input::Fault fault, uint16_t error = 0) {
+  if (gif_input::failure != gif_input::Fault::kNone) return;
+  gif_input::failure = fault;
+  gif_input::dos_error = error;
 }
 
 bool DosSeek(int32_t pos, uint8_t method, int32_t& result) {
@@ -47,7 +49,7 @@ bool DosSeek(int32_t pos, uint8_t method, int32_t& result) {
   regs.dx = static_cast<uint16_t>(pos);
   Intr(kDos, regs);
   result = static_cast<int32_t>((static_cast<uint32_t>(regs.dx) << 16) | regs.ax);
-  if (regs.carry()) Note(InputFault::ReadFailed, regs.ax);
+  if (regs.carry()) Note(gif_input::Fault::kReadFailed, regs.ax);
   return !regs.carry();
 }
 
@@ -67,7 +69,7 @@ void FillInput(int32_t Pos) {
     Intr(kDos, regs);
     if (regs.carry()) {  // a short read near the end is no failure
       InputError = -1;
-      Note(InputFault::ReadFailed, regs.ax);
+      Note(gif_input::Fault::kReadFailed, regs.ax);
     }
   }
   read_pointer.ofs = static_cast<uint16_t>(read_pointer.ofs - (Pos - window_start));
@@ -94,8 +96,8 @@ void CopyOut(uint8_t* to, uint16_t Count) {
 
 void OpenInput(const ShortString& Name) {
   InputError = 0;
-  InputFailure = InputFault::None;
-  InputDosError = 0;
+  gif_input::failure = gif_input::Fault::kNone;
+  gif_input::dos_error = 0;
   input_open = false;
   const FarPtr asciiz = platform::runtime::PutAsciiz(Name.view());
   Registers regs;
@@ -105,18 +107,18 @@ void OpenInput(const ShortString& Name) {
   Intr(kDos, regs);
   if (regs.carry()) {
     InputError = -1;
-    Note(InputFault::OpenFailed, regs.ax);
+    Note(gif_input::Fault::kOpenFailed, regs.ax);
   } else {
     input_handle = regs.ax;
     input_open = true;
     if (!DosSeek(0, kSeekFromEnd, file_size)) InputError = -1;
-    if (file_size == 0) Note(InputFault::EmptyFile);
+    if (file_size == 0) Note(gif_input::Fault::kEmptyFile);
   }
   input_buffer = AlignedGetMem(InputBufferSize);
   // A heap too low for the buffer reads as a failed open: nothing is filled or freed.
   if (input_buffer.null()) {
     InputError = -1;
-    Note(InputFault::NoBuffer);
+    Note(gif_input::Fault::kNoBuffer);
   }
   read_pointer = FarPtr{static_cast<uint16_t>(input_buffer.seg + (input_buffer.ofs + 15) / 16), 0};
   window_start = 0;
@@ -131,7 +133,7 @@ uint8_t ReadInputByte() {
   if (read_pointer.ofs >= InputBufferSize) FillInput(NextPosition());
   if (NextPosition() >= file_size) {  // the last byte was delivered
     InputError = -1;
-    Note(InputFault::EndOfFile);
+    Note(gif_input::Fault::kEndOfFile);
   }
   return value;
 }
@@ -143,7 +145,7 @@ uint8_t ReadInputByte() {
 void ReadInputBlock(void* Dest, uint16_t Count) {
   if (InputError != 0) return;
   if (NextPosition() + Count >= file_size) {
-    Note(InputFault::EndOfFile);
+    Note(gif_input::Fault::kEndOfFile);
     return;
   }
   CopyOut(static_cast<uint8_t*>(Dest), Count);
@@ -157,7 +159,7 @@ uint16_t ReadInputUpTo(void* Dest, uint16_t Count) {
     const auto n = static_cast<uint16_t>(left > 0 ? left : 0);
     CopyOut(static_cast<uint8_t*>(Dest), n);
     InputError = -1;
-    Note(InputFault::EndOfFile);
+    Note(gif_input::Fault::kEndOfFile);
     return n;
   }
   CopyOut(static_cast<uint8_t*>(Dest), Count);

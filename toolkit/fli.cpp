@@ -5,6 +5,7 @@
 #include "platform/core/bus.h"
 #include "platform/runtime/heap.h"
 #include "toolkit/fli_chunks.h"
+#include "toolkit/gif.h"
 #include "toolkit/modes.h"
 
 using fli_chunks::ChunkSource;
@@ -18,6 +19,8 @@ using platform::runtime::FreeMem;
 using platform::runtime::GetMem;
 using platform::runtime::ShortString;
 using platform::runtime::Stream;
+
+FliOpenReport FliReport;
 
 namespace {
 
@@ -120,9 +123,14 @@ void PlayChunksFromStream(FliFile& F, const BlockHeader& h, FarPtr buffer, RgbPa
 }  // namespace
 
 void FliOpen(FliFile& F, const ShortString& Name, uint16_t BufSize) {
+  FliReport = FliOpenReport{};
   F.Stream.Open(Name, BufSize);
   if (F.Stream.status() != 0) {
     F.Flags = FliError;
+    FliReport.DosError = F.Stream.open_error();
+    FliReport.Problem = F.Stream.status() == platform::runtime::kStreamOpenError
+                            ? FliProblem::OpenFailed
+                            : FliProblem::ReadFailed;
     return;
   }
   F.Flags = 0;
@@ -144,9 +152,40 @@ void FliOpen(FliFile& F, const ShortString& Name, uint16_t BufSize) {
       F.Speed = static_cast<uint16_t>(static_cast<uint16_t>(F.Speed * 100) / 7);
   } else {
     F.Flags = FliError;
+    FliReport.Magic = magic;
+    FliReport.Problem = FliProblem::NotFli;
   }
   F.CurrentFrame = 0;
-  if (F.Stream.status() != 0) F.Flags = FliError;
+  if (F.Stream.status() != 0) {
+    F.Flags = FliError;
+    // A failed read delivers zeros, so a file too short for the header looks
+    // like a wrong magic number: its size tells.
+    if (F.Stream.Size() == 0) {
+      FliReport.Problem = FliProblem::EmptyFile;
+    } else if (F.Stream.Size() < kFirstBlock) {
+      FliReport.Problem = FliProblem::EndsEarly;
+    } else {
+      FliReport.Problem = FliProblem::ReadFailed;
+    }
+  }
+}
+
+ShortString FliProblemText(const FliOpenReport& Report) {
+  switch (Report.Problem) {
+    case FliProblem::None:
+      break;
+    case FliProblem::OpenFailed:
+      return DosOpenErrorText(Report.DosError);
+    case FliProblem::EmptyFile:
+      return "the file is empty";
+    case FliProblem::EndsEarly:
+      return "the file ends early";
+    case FliProblem::NotFli:
+      return "not an FLI or FLC animation";
+    case FliProblem::ReadFailed:
+      return "cannot be read";
+  }
+  return "";
 }
 
 void FliPlayFrame(FliFile& F, RgbPalette* Pal) {

@@ -32,6 +32,28 @@ struct FliFile {
 // Opens Name read-only through F.Stream with a BufSize-byte buffer and reads
 // the header. Success leaves Flags = 0; anything else Flags = FliError.
 void FliOpen(FliFile& F, const platform::runtime::ShortString& Name, uint16_t BufSize);
+// Why the last FliOpen failed.
+enum class FliProblem : uint8_t {
+  None,
+  OpenFailed,  // DOS refused the open: DosError
+  EmptyFile,   // the file holds no bytes
+  EndsEarly,   // shorter than the file header
+  NotFli,      // neither the FLI nor the FLC magic number: Magic
+  ReadFailed,  // a seek or read of the header failed
+};
+
+struct FliOpenReport {
+  FliProblem Problem = FliProblem::None;
+  uint16_t DosError = 0;
+  uint16_t Magic = 0;  // the number found at offset 4
+};
+
+// Set by every FliOpen.
+extern FliOpenReport FliReport;
+
+// The problem in a few words, e.g. "not an FLI or FLC animation"; empty for None.
+platform::runtime::ShortString FliProblemText(const FliOpenReport& Report);
+
 // Plays the next frame. Pal is nil for colours straight into the DAC, or the
 // palette record (6-bit values) that receives them instead.
 void FliPlayFrame(FliFile& F, RgbPalette* Pal);

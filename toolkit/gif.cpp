@@ -15,6 +15,9 @@ using platform::runtime::FreeMem;
 using platform::runtime::GetMem;
 using platform::runtime::ShortString;
 using namespace vga_port;
+using gif_input::Fault;
+
+GifLoadReport GifReport;
 
 namespace {
 
@@ -136,8 +139,10 @@ struct InterlaceWalk {
 };
 
 // Decodes Height rows and writes each into video memory from screen Row on;
-// kGifNoPicture when a code in the data was bad.
-uint8_t DrawPicture(gif_lzw::Decoder& decoder, uint16_t Row, uint16_t height, bool interlaced) {
+// kGifNoPicture when a code in the data was bad. short_row tells whether a
+// row lacked pixels when its decoding stopped.
+uint8_t DrawPicture(gif_lzw::Decoder& decoder, uint16_t Row, uint16_t height, bool interlaced,
+                    bool& short_row) {
   uint8_t result = kGifOk;
   const uint16_t width = ScreenState.LineWidth;
   const auto segment = static_cast<uint16_t>(0xA000 + ((static_cast<uint32_t>(Row) * width) >> 6));
@@ -149,7 +154,9 @@ uint8_t DrawPicture(gif_lzw::Decoder& decoder, uint16_t Row, uint16_t height, bo
   VideoWindow(video_start, video_end);
   InterlaceWalk walk{height};
   for (uint16_t r = 0; r < height; ++r) {
-    if (decoder.DecodeRow(width).end == gif_lzw::RowEnd::kBadCode) result = kGifNoPicture;
+    const gif_lzw::RowResult decoded = decoder.DecodeRow(width);
+    if (decoded.end == gif_lzw::RowEnd::kBadCode) result = kGifNoPicture;
+    if (decoded.pixels < width) short_row = true;
     const uint16_t y = interlaced ? walk.Next() : r;
     // A row that would leave the window is decoded and dropped, never
     // written over the memory that lies beyond it.
@@ -161,6 +168,32 @@ uint8_t DrawPicture(gif_lzw::Decoder& decoder, uint16_t Row, uint16_t height, bo
   return result;
 }
 
+// The cause of InputError (or of a block refused at the end) as the load's problem.
+GifProblem InputProblem() {
+  switch (gif_input::failure) {
+    case Fault::kOpenFailed:
+      return GifProblem::OpenFailed;
+    case Fault::kNoBuffer:
+      return GifProblem::NoBuffer;
+    case Fault::kEmptyFile:
+      return GifProblem::EmptyFile;
+    case Fault::kReadFailed:
+      return GifProblem::ReadFailed;
+    case Fault::kEndOfFile:
+      return GifProblem::EndsEarly;
+    case Fault::kNone:
+      break;
+  }
+  return GifProblem::None;
+}
+
+// A refusal whose fields may not have been delivered: the input's cause wins.
+void Refuse(GifProblem problem) {
+  const GifProblem input = InputProblem();
+  GifReport.Problem = input != GifProblem::None ? input : problem;
+  GifReport.DosError = gif_input::dos_error;
+}
+
 }  // namespace
 
 uint8_t LoadGif(const ShortString& Name, uint16_t Row, RgbPalette& Palette) {
@@ -170,16 +203,24 @@ uint8_t LoadGif(const ShortString& Name, uint16_t Row, RgbPalette& Palette) {
   int32_t image_pos = 0;
   int32_t data_pos = 0;
 
+  GifReport = GifLoadReport{};
+  GifReport.LineWidth = ScreenState.LineWidth;
+
   // Stage 1: the header and the blocks up to the first image descriptor.
   OpenInput(Name);
   uint8_t text[kSignatureBytes] = {0, 0, 0};
   ReadInputBlock(text, kSignatureBytes);
   if (text[0] != 'G' || text[1] != 'I' || text[2] != 'F') {
     result = kGifNotGif;
+    Refuse(GifProblem::NotGif);
   } else {
     ReadInputBlock(text, kSignatureBytes);
     const bool known = text[0] == '8' && (text[1] == '7' || text[1] == '9') && text[2] == 'a';
-    if (!known) result = kGifUnsupported;
+    if (!known) {
+      result = kGifUnsupported;
+      for (int i = 0; i < kSignatureBytes; ++i) GifReport.Version[i] = static_cast<char>(text[i]);
+      Refuse(GifProblem::Version);
+    }
   }
   bool found_image = false;
   if (result == kGifOk) {
@@ -208,12 +249,15 @@ uint8_t LoadGif(const ShortString& Name, uint16_t Row, RgbPalette& Palette) {
             break;
           default:
             result = kGifUnsupported;
+            GifReport.Label = label;
+            Refuse(GifProblem::Extension);
             break;
         }
         if (result != kGifOk) break;
         walk_pos = SkipSubBlocks(p);
       } else if (byte == kTrailer) {
         result = kGifNoPicture;
+        GifReport.Problem = GifProblem::NoImage;
         break;
       } else if (byte == kImageSeparator) {
         image_pos = walk_pos;
@@ -227,6 +271,8 @@ uint8_t LoadGif(const ShortString& Name, uint16_t Row, RgbPalette& Palette) {
         found_image = true;
         if (code_size_byte != kPixelCodeSize) {
           result = kGifUnsupported;
+          GifReport.CodeSize = code_size_byte;
+          Refuse(GifProblem::CodeSize);
         } else {
           GetMem(decoder.table, kLzwTableBytes);
           table_allocated = true;
@@ -238,7 +284,11 @@ uint8_t LoadGif(const ShortString& Name, uint16_t Row, RgbPalette& Palette) {
       }
     }
   }
-  if (InputError != 0) result = kGifReadError;
+  if (InputError != 0) {
+    result = kGifReadError;
+    // A trailer read as the file's last byte still means no picture.
+    if (GifReport.Problem != GifProblem::NoImage) Refuse(GifProblem::EndsEarly);
+  }
 
   // Stage 2: the picture's size and colours; stage 3: the picture.
   if (result == kGifOk && found_image) {
@@ -246,10 +296,13 @@ uint8_t LoadGif(const ShortString& Name, uint16_t Row, RgbPalette& Palette) {
     SeekInput(image_pos + kImageWidthOffset);
     const uint16_t picture_width = ReadWord();
     const uint16_t height = ReadWord();
+    GifReport.Width = picture_width;
+    GifReport.Height = height;
     uint16_t colours = 0;
     uint8_t image_flags = 0;
     if (picture_width != width || width > kRowBufferSize) {
       result = kGifUnsupported;
+      Refuse(GifProblem::Width);
     } else {
       image_flags = ReadInputByte();
       if ((image_flags & kColourTableFlag) != 0) {
@@ -259,12 +312,17 @@ uint8_t LoadGif(const ShortString& Name, uint16_t Row, RgbPalette& Palette) {
         const uint8_t flags = ReadInputByte();
         if ((flags & kColourTableFlag) == 0) {
           result = kGifNoPicture;
+          GifReport.Problem = GifProblem::NoColourTable;
         } else {
           colours = ColourTableEntries(flags);
           SeekInput(kGlobalTablePos);
         }
       }
-      if (result == kGifOk && colours != kColours) result = kGifUnsupported;
+      GifReport.Colours = colours;
+      if (result == kGifOk && colours != kColours) {
+        result = kGifUnsupported;
+        GifReport.Problem = GifProblem::Colours;
+      }
     }
     if (result == kGifOk) {
       ReadInputBlock(Palette.data(), sizeof(RgbPalette));
@@ -274,16 +332,101 @@ uint8_t LoadGif(const ShortString& Name, uint16_t Row, RgbPalette& Palette) {
         c.Blue = static_cast<uint8_t>(c.Blue >> 2);
       }
       result = InputError != 0 ? kGifReadError : kGifOk;
+      if (result != kGifOk) Refuse(GifProblem::EndsEarly);
 
       SeekInput(data_pos);
       decoder.SetUp();
-      const uint8_t drawn = DrawPicture(decoder, Row, height, (image_flags & kInterlaceFlag) != 0);
+      bool short_row = false;
+      const uint8_t drawn =
+          DrawPicture(decoder, Row, height, (image_flags & kInterlaceFlag) != 0, short_row);
       decoder.WriteBack();
-      if (drawn != kGifOk) result = drawn;
+      if (drawn != kGifOk) {
+        result = drawn;
+        GifReport.Problem = GifProblem::BadData;
+      }
+      GifReport.DataEnded = short_row && gif_input::failure != Fault::kNone;
+      if (GifReport.DataEnded && GifReport.Problem == GifProblem::None) {
+        GifReport.DosError = gif_input::dos_error;
+      }
     }
   }
 
   if (table_allocated) FreeMem(decoder.table, kLzwTableBytes);
   CloseInput();
   return static_cast<uint8_t>(result);
+}
+
+namespace {
+
+// A byte as two hex digits and an "h", as DOS programmers write them.
+ShortString HexByte(uint8_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  ShortString text;
+  text += kDigits[value >> 4];
+  text += kDigits[value & 15];
+  text += 'h';
+  return text;
+}
+
+}  // namespace
+
+ShortString DosOpenErrorText(uint16_t DosError) {
+  switch (DosError) {
+    case 2:
+      return "no such file";
+    case 3:
+      return "no such folder";
+    case 4:
+      return "too many files open";
+    case 5:
+      return "access denied";
+    default:
+      return ShortString("cannot be opened (DOS error ") +
+             platform::runtime::DecimalText(DosError) + ")";
+  }
+}
+
+ShortString GifProblemText(const GifLoadReport& Report) {
+  using platform::runtime::DecimalText;
+  switch (Report.Problem) {
+    case GifProblem::None:
+      break;
+    case GifProblem::OpenFailed:
+      return DosOpenErrorText(Report.DosError);
+    case GifProblem::NoBuffer:
+      return "not enough memory to read it";
+    case GifProblem::EmptyFile:
+      return "the file is empty";
+    case GifProblem::ReadFailed:
+      return ShortString("cannot be read (DOS error ") + DecimalText(Report.DosError) + ")";
+    case GifProblem::EndsEarly:
+      return "the file ends early";
+    case GifProblem::NotGif:
+      return "not a GIF picture";
+    case GifProblem::Version: {
+      ShortString text = "GIF version ";
+      for (const char c : Report.Version) text += c >= ' ' && c <= '~' ? c : '?';
+      return text;
+    }
+    case GifProblem::Extension:
+      return ShortString("unknown extension block ") + HexByte(Report.Label);
+    case GifProblem::NoImage:
+      return "no picture in the file";
+    case GifProblem::CodeSize:
+      return ShortString("LZW code size ") + DecimalText(Report.CodeSize) + ", the loader takes 8";
+    case GifProblem::Width:
+      if (Report.LineWidth > kRowBufferSize) {
+        return ShortString("the mode's line of ") + DecimalText(Report.LineWidth) +
+               " pixels is too wide";
+      }
+      return DecimalText(Report.Width) + " pixels wide, the mode's line is " +
+             DecimalText(Report.LineWidth);
+    case GifProblem::NoColourTable:
+      return "no colour table";
+    case GifProblem::Colours:
+      return DecimalText(Report.Colours) + " colours, the loader takes 256";
+    case GifProblem::BadData:
+      return "damaged picture data";
+  }
+  return "";
 }

@@ -33,3 +33,43 @@ inline constexpr uint8_t kGifUnsupported = 4;  // version, extension, code size,
 // its colour table back in Palette as 6-bit values. The picture must be as wide
 // as ScreenState.LineWidth (and at most 1024 pixels) with a 256-entry table.
 uint8_t LoadGif(const platform::runtime::ShortString& Name, uint16_t Row, RgbPalette& Palette);
+
+// What LoadGif found wrong, in more detail than its result.
+enum class GifProblem : uint8_t {
+  None,           // loaded (see GifLoadReport::DataEnded)
+  OpenFailed,     // DOS refused the open: DosError
+  NoBuffer,       // the heap could not give the input buffer
+  EmptyFile,      // the file holds no bytes
+  ReadFailed,     // DOS refused a seek or a read: DosError
+  EndsEarly,      // the file ends before the picture data begins
+  NotGif,         // no "GIF" signature
+  Version,        // a version other than 87a or 89a: Version
+  Extension,      // an extension label the loader does not know: Label
+  NoImage,        // the trailer comes before any image
+  CodeSize,       // an LZW minimum code size other than 8: CodeSize
+  Width,          // Width differs from LineWidth (or exceeds the row buffer)
+  NoColourTable,  // neither a local nor a global colour table
+  Colours,        // a colour table of Colours entries, not 256
+  BadData,        // an invalid code in the compressed data (the rows were written)
+};
+
+struct GifLoadReport {
+  GifProblem Problem = GifProblem::None;
+  uint16_t DosError = 0;
+  char Version[3] = {0, 0, 0};
+  uint8_t Label = 0;
+  uint8_t CodeSize = 0;
+  uint16_t Width = 0;  // of the picture, where the load got as far as its descriptor
+  uint16_t Height = 0;
+  uint16_t Colours = 0;    // of the colour table used, where the load got to it
+  uint16_t LineWidth = 0;  // the mode's, at the load
+  bool DataEnded = false;  // the file ended inside the data, before the last row was whole
+};
+
+// Set by every LoadGif; plain host stores, so the load's timing is unchanged.
+extern GifLoadReport GifReport;
+
+// The problem in a few words, e.g. "64 colours, the loader takes 256"; empty for None.
+platform::runtime::ShortString GifProblemText(const GifLoadReport& Report);
+// DOS's error code of a failed open in words: "no such file" for 2.
+platform::runtime::ShortString DosOpenErrorText(uint16_t DosError);

@@ -15,6 +15,10 @@ using platform::runtime::ShortString;
 
 uint16_t InputBufferSize = kInputBufferBytes;
 int16_t InputError = 0;
+namespace gif_input {
+Fault failure = Fault::kNone;
+uint16_t dos_error = 0;
+}  // namespace gif_input
 
 namespace {
 
@@ -30,6 +34,13 @@ FarPtr read_pointer;  // the buffer's paragraph, offset = index of the next byte
 int32_t window_start = 0;
 int32_t file_size = 0;
 
+// Keeps the first failure's cause; plain host stores.
+void Note(gif_input::Fault fault, uint16_t error = 0) {
+  if (gif_input::failure != gif_input::Fault::kNone) return;
+  gif_input::failure = fault;
+  gif_input::dos_error = error;
+}
+
 bool DosSeek(int32_t pos, uint8_t method, int32_t& result) {
   Registers regs;
   regs.ax = static_cast<uint16_t>(0x4200 | method);
@@ -38,6 +49,7 @@ bool DosSeek(int32_t pos, uint8_t method, int32_t& result) {
   regs.dx = static_cast<uint16_t>(pos);
   Intr(kDos, regs);
   result = static_cast<int32_t>((static_cast<uint32_t>(regs.dx) << 16) | regs.ax);
+  if (regs.carry()) Note(gif_input::Fault::kReadFailed, regs.ax);
   return !regs.carry();
 }
 
@@ -55,7 +67,10 @@ void FillInput(int32_t Pos) {
     regs.ds = read_pointer.seg;
     regs.dx = 0;
     Intr(kDos, regs);
-    if (regs.carry()) InputError = -1;  // a short read near the end is no failure
+    if (regs.carry()) {  // a short read near the end is no failure
+      InputError = -1;
+      Note(gif_input::Fault::kReadFailed, regs.ax);
+    }
   }
   read_pointer.ofs = static_cast<uint16_t>(read_pointer.ofs - (Pos - window_start));
   window_start = Pos;
@@ -81,6 +96,8 @@ void CopyOut(uint8_t* to, uint16_t Count) {
 
 void OpenInput(const ShortString& Name) {
   InputError = 0;
+  gif_input::failure = gif_input::Fault::kNone;
+  gif_input::dos_error = 0;
   input_open = false;
   const FarPtr asciiz = platform::runtime::PutAsciiz(Name.view());
   Registers regs;
@@ -90,14 +107,19 @@ void OpenInput(const ShortString& Name) {
   Intr(kDos, regs);
   if (regs.carry()) {
     InputError = -1;
+    Note(gif_input::Fault::kOpenFailed, regs.ax);
   } else {
     input_handle = regs.ax;
     input_open = true;
     if (!DosSeek(0, kSeekFromEnd, file_size)) InputError = -1;
+    if (file_size == 0) Note(gif_input::Fault::kEmptyFile);
   }
   input_buffer = AlignedGetMem(InputBufferSize);
   // A heap too low for the buffer reads as a failed open: nothing is filled or freed.
-  if (input_buffer.null()) InputError = -1;
+  if (input_buffer.null()) {
+    InputError = -1;
+    Note(gif_input::Fault::kNoBuffer);
+  }
   read_pointer = FarPtr{static_cast<uint16_t>(input_buffer.seg + (input_buffer.ofs + 15) / 16), 0};
   window_start = 0;
   FillInput(0);
@@ -109,7 +131,10 @@ uint8_t ReadInputByte() {
   const uint8_t value = ReadMem8(read_pointer);
   ++read_pointer.ofs;
   if (read_pointer.ofs >= InputBufferSize) FillInput(NextPosition());
-  if (NextPosition() >= file_size) InputError = -1;  // the last byte was delivered
+  if (NextPosition() >= file_size) {  // the last byte was delivered
+    InputError = -1;
+    Note(gif_input::Fault::kEndOfFile);
+  }
   return value;
 }
 
@@ -119,7 +144,10 @@ uint8_t ReadInputByte() {
 // whole file; its data sub-blocks, which may be cut short, use ReadInputUpTo.
 void ReadInputBlock(void* Dest, uint16_t Count) {
   if (InputError != 0) return;
-  if (NextPosition() + Count >= file_size) return;
+  if (NextPosition() + Count >= file_size) {
+    Note(gif_input::Fault::kEndOfFile);
+    return;
+  }
   CopyOut(static_cast<uint8_t*>(Dest), Count);
 }
 
@@ -131,6 +159,7 @@ uint16_t ReadInputUpTo(void* Dest, uint16_t Count) {
     const auto n = static_cast<uint16_t>(left > 0 ? left : 0);
     CopyOut(static_cast<uint8_t*>(Dest), n);
     InputError = -1;
+    Note(gif_input::Fault::kEndOfFile);
     return n;
   }
   CopyOut(static_cast<uint8_t*>(Dest), Count);

@@ -16,3 +16,14 @@ inline constexpr uint16_t kInputBufferBytes = 64000;
 // ReadInputByte, delivering the file's last byte sets InputError; once it is
 // set nothing is copied.
 uint16_t ReadInputUpTo(void* Dest, uint16_t Count);
+
+namespace gif_input {
+
+// Why InputError was set: the first failure since OpenInput. kEndOfFile also
+// tells of a ReadInputBlock refused at the end, which leaves InputError alone.
+enum class Fault : uint8_t { kNone, kOpenFailed, kNoBuffer, kEmptyFile, kReadFailed, kEndOfFile };
+extern Fault failure;
+// DOS's error code when the open, a seek or a read failed; 0 otherwise.
+extern uint16_t dos_error;
+
+}  // namespace gif_input

@@ -19,7 +19,8 @@ FliFile Animation;
 void Main() {
   InitUnchained();
   FliOpen(Animation, "KAVELORN.FLI", 65535);
-  if (Animation.Flags == 0) {
+  const bool opened = Animation.Flags == 0;
+  if (opened) {
     StartTimer();
     do {
       TickCount = 0;
@@ -34,6 +35,7 @@ void Main() {
   }
   FliClose(Animation);
   RestoreTextMode();
+  if (!opened) rt::WriteLn("KAVELORN.FLI: ", FliProblemText(FliReport));
   rt::WriteLn("Thanx to Zebrund for KAVELORN.FLI");
 }
 

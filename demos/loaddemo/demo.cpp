@@ -23,7 +23,8 @@ void Main() {
   InitUnchained();
   SetMode(6);  // 320x400: one picture row per scan line
   FadeToBlack(0);
-  if (LoadGif("LOADDEMO.GIF", 0, Palette) == kGifOk) {
+  const bool loaded = LoadGif("LOADDEMO.GIF", 0, Palette) == kGifOk;
+  if (loaded) {
     FadeToPalette(Palette, 0, 255, 1500);
     rt::ReadKey();
     FadeToColor(63, 63, 63, 500);
@@ -31,6 +32,7 @@ void Main() {
     FadeToBlack(100);
   }
   RestoreTextMode();
+  if (!loaded) rt::WriteLn("LOADDEMO.GIF: ", GifProblemText(GifReport));
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ void Main() {
   }
   InitUnchained();
   FadeToBlack(0);  // the loading is not to be seen
-  if (LoadGif("FINDDEMO.GIF", 0, Pal) == kGifOk) {
+  const bool loaded = LoadGif("FINDDEMO.GIF", 0, Pal) == kGifOk;
+  if (loaded) {
     SetPalette(Pal, 0, 255);
     DrawHalves();
     DrawString(96, 105, "ORIGINAL PICTURE", White(), 0);
@@ -71,6 +72,7 @@ void Main() {
     rt::ReadKey();
   }
   RestoreTextMode();
+  if (!loaded) rt::WriteLn("FINDDEMO.GIF: ", GifProblemText(GifReport));
   rt::WriteLn("Picture: a guilloche drawn by the unchained picture tool.");
 }
 

@@ -83,6 +83,7 @@ void Main() {
   // Row 600 is row 200 of page 1: pages lie 400 rows of 160 bytes apart.
   if (LoadGif("SVGAPAGE.GIF", 600, Pal) != kGifOk) {
     RestoreTextMode();
+    rt::WriteLn("SVGAPAGE.GIF: ", GifProblemText(GifReport));
     return;
   }
   SetActivePage(1);

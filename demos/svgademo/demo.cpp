@@ -22,12 +22,14 @@ void Main() {
     return;
   }
   FadeToColor(0, 0, 63, 0);
-  if (LoadGif("SUPERVGA.GIF", 0, Palette) == kGifOk) {
+  const bool loaded = LoadGif("SUPERVGA.GIF", 0, Palette) == kGifOk;
+  if (loaded) {
     FadeToPalette(Palette, 0, 255, 500);
     rt::ReadKey();
     FadeToBlack(500);
   }
   RestoreTextMode();
+  if (!loaded) rt::WriteLn("SUPERVGA.GIF: ", GifProblemText(GifReport));
 }
 
 }  // namespace

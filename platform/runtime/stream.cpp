@@ -40,6 +40,7 @@ void Stream::Open(const ShortString& name, uint16_t buffer_size) {
   Intr(kDos, regs);
   if (regs.carry()) {
     status_ = kStreamOpenError;
+    open_error_ = regs.ax;
     return;
   }
   handle_ = regs.ax;

@@ -33,6 +33,8 @@ class Stream {
   // The file's length, taken at open.
   uint32_t Size() const { return size_; }
   uint16_t status() const { return status_; }
+  // DOS's error code when the open failed (2: no such file), else 0.
+  uint16_t open_error() const { return open_error_; }
   // Closes the file and gives the buffer back; harmless when already done.
   void Done();
 
@@ -54,6 +56,7 @@ class Stream {
   uint32_t dos_position_ = 0;  // where DOS's file pointer stands
   uint32_t size_ = 0;
   uint16_t status_ = 0;
+  uint16_t open_error_ = 0;
 };
 
 }  // namespace platform::runtime

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tools/pictures/art.h"
+#include "tools/pictures/check.h"
 #include "tools/pictures/convert.h"
 #include "tools/pictures/gif_file.h"
 
@@ -19,6 +20,8 @@ constexpr const char* kUsage =
     "                                          A: a pixel's width over its height as shown\n"
     "                                          (0.833 for 320x200 and 640x400, 1.667 for\n"
     "                                          320x400; 1 by default)\n"
+    "       picturetool check FILE             whether the toolkit loads FILE, and into which\n"
+    "                                          modes, or why not (exit code 1)\n"
     "       picturetool --help                 this text\n";
 
 bool ParseSize(std::string_view text, int& value) {
@@ -90,6 +93,11 @@ int main(int argc, char** argv) {
     }
     std::string error = pictures::ConvertPicture(argv[2], argv[3], width, height, options);
     return error.empty() ? 0 : Fail(error);
+  }
+  if (command == "check" && argc == 3) {
+    const pictures::CheckResult result = pictures::CheckPicture(argv[2]);
+    std::printf("%s\n", result.line.c_str());
+    return result.loads ? 0 : 1;
   }
   if (command.empty()) return UsageError("no command");
   return UsageError("unknown command or wrong number of arguments: " + std::string(command));

@@ -145,13 +145,15 @@ TEST(Flidemo, SpeedZeroGivesEachFrameOneTick) {
   fs::remove_all(dir);
 }
 
-TEST(Flidemo, WithoutAPlayableFileItThanksAtOnce) {
+TEST(Flidemo, WithoutAPlayableFileItSaysWhyAndThanksAtOnce) {
   struct Case {
     const char* what;
     const char* contents;  // nullptr: no file
+    const char* says;
   } cases[] = {
-      {"no file", nullptr},
-      {"not an animation", "GIF89a, not an FLI file at all, but long enough for its header......."},
+      {"no file", nullptr, "KAVELORN.FLI: no such file\n"},
+      {"not an animation", "GIF89a, not an FLI file at all, but long enough for its header.......",
+       "KAVELORN.FLI: not an FLI or FLC animation\n"},
   };
   for (const Case& c : cases) {
     const fs::path dir = FreshDir(c.contents ? "notfli" : "nofile");
@@ -159,7 +161,7 @@ TEST(Flidemo, WithoutAPlayableFileItThanksAtOnce) {
     // No key is ever typed: the program must not wait for one.
     const DemoRun r = RunFlidemo(dir, "");
     EXPECT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
-    EXPECT_EQ(r.out, kThanks) << c.what;
+    EXPECT_EQ(r.out, std::string(c.says) + kThanks) << c.what;
     fs::remove_all(dir);
   }
 }

@@ -62,7 +62,13 @@ struct PictureCase {
   const char* copy_as_picture = nullptr;  // a data file put in place of the picture, or none
   bool write = false;                     // or a file of these bytes
   std::string_view contents = {};
+  const char* says = nullptr;  // the reason the demo gives after "NAME: ", or no line at all
 };
+
+// The line the demo writes for the case once text mode is back, or nothing.
+inline std::string ReasonLine(const PictureCase& c, const std::string& picture) {
+  return c.says ? picture + ": " + c.says + "\n" : "";
+}
 
 // Puts the case's file, if any, in place of `picture` for the run.
 inline void UsePicture(RunOptions& options, const PictureCase& c, const std::string& picture) {

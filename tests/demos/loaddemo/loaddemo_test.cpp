@@ -98,13 +98,21 @@ TEST(Loaddemo, APictureOfFewerRowsLeavesTheRestInColourZero) {
   EXPECT_EQ(rest.count, 0) << "entry 0 of the picture's palette:" << rest.first;
 }
 
-TEST(Loaddemo, AMissingOrUnusableFileEndsTheRunSilentlyWhileTheScreenIsBlack) {
+TEST(Loaddemo, AMissingOrUnusableFileEndsTheRunWithItsReasonWhileTheScreenIsBlack) {
   const PictureCase cases[] = {
-      {.name = "missing"},
-      {.name = "not-a-gif", .write = true, .contents = "BM6\x0c\0\0\0\0\0\0"sv},
-      {.name = "version-90a", .write = true, .contents = "GIF90a\x40\x01\x90\x01\xf7\0\0"sv},
-      {.name = "empty", .write = true, .contents = ""},
-      {.name = "too-wide", .copy_as_picture = "SUPERVGA.GIF"},
+      {.name = "missing", .says = "no such file"},
+      {.name = "not-a-gif",
+       .write = true,
+       .contents = "BM6\x0c\0\0\0\0\0\0"sv,
+       .says = "not a GIF picture"},
+      {.name = "version-90a",
+       .write = true,
+       .contents = "GIF90a\x40\x01\x90\x01\xf7\0\0"sv,
+       .says = "GIF version 90a"},
+      {.name = "empty", .write = true, .contents = "", .says = "the file is empty"},
+      {.name = "too-wide",
+       .copy_as_picture = "SUPERVGA.GIF",
+       .says = "640 pixels wide, the mode's line is 320"},
   };
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,7 +123,7 @@ TEST(Loaddemo, AMissingOrUnusableFileEndsTheRunSilentlyWhileTheScreenIsBlack) {
     DemoRun run;
     RunDemo(run, "loaddemo", c.name, options);
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, ReasonLine(c, kPicture));
     const Picture black = Frame(run, "black.png");
     ASSERT_EQ(black.width, 320) << "graphics while the blackout fade runs";
     ASSERT_EQ(black.height, 400);

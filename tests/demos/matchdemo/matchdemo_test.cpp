@@ -85,9 +85,11 @@ TEST(Matchdemo, TheTourShowsThePictureItsTwoHalvesAndTheCaptionsThenFadesToBlues
 
 TEST(Matchdemo, AMissingOrUnusableFileGoesStraightToTheCredit) {
   const PictureCase cases[] = {
-      {.name = "missing"},
-      {.name = "not-a-gif", .write = true, .contents = "BM"},
-      {.name = "too-wide", .copy_as_picture = "SVGAPAGE.GIF"},
+      {.name = "missing", .says = "no such file"},
+      {.name = "not-a-gif", .write = true, .contents = "BM", .says = "the file ends early"},
+      {.name = "too-wide",
+       .copy_as_picture = "SVGAPAGE.GIF",
+       .says = "640 pixels wide, the mode's line is 320"},
   };
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,7 +100,7 @@ TEST(Matchdemo, AMissingOrUnusableFileGoesStraightToTheCredit) {
     DemoRun run;
     RunDemo(run, "matchdemo", c.name, options);
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, kCredit);
+    EXPECT_EQ(run.out, ReasonLine(c, kPicture) + kCredit);
     const Picture black = Frame(run, "black.png");
     ASSERT_EQ(black.width, 320);
     ASSERT_EQ(black.height, 400);

@@ -155,10 +155,16 @@ TEST(Pagedemo, WithoutTheModeOrThePictureTheProgramEndsAfterTheAnswer) {
     PictureCase picture;
   } cases[] = {
       {.adapter = "vga", .picture = {.name = "no-supervga", .copy_as_picture = kPicture}},
-      {.adapter = "svga", .picture = {.name = "missing"}},
-      {.adapter = "svga", .picture = {.name = "not-a-gif", .write = true, .contents = "GIF87"}},
+      {.adapter = "svga", .picture = {.name = "missing", .says = "no such file"}},
       {.adapter = "svga",
-       .picture = {.name = "narrow", .copy_as_picture = "FINDDEMO.GIF"}},  // 320 pixels wide
+       .picture = {.name = "not-a-gif",
+                   .write = true,
+                   .contents = "GIF87",
+                   .says = "the file ends early"}},
+      {.adapter = "svga",
+       .picture = {.name = "narrow",
+                   .copy_as_picture = "FINDDEMO.GIF",  // 320 pixels wide
+                   .says = "320 pixels wide, the mode's line is 640"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture.name);
@@ -170,7 +176,7 @@ TEST(Pagedemo, WithoutTheModeOrThePictureTheProgramEndsAfterTheAnswer) {
     DemoRun run;
     RunDemo(run, "pagedemo", c.picture.name, options);
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, kQuestion);
+    EXPECT_EQ(run.out, kQuestion + ReasonLine(c.picture, kPicture));
     EXPECT_FALSE(fs::exists(run.dir / "shown.png"));
   }
 }

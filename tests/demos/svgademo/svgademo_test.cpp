@@ -72,12 +72,17 @@ TEST(Svgademo, OneSuperVgaPageNeedsNoMoreThan256K) {
   EXPECT_EQ(m.count, 0) << m.first;
 }
 
-TEST(Svgademo, AMissingOrUnusableFileShowsOnlyBlueAndEndsSilently) {
+TEST(Svgademo, AMissingOrUnusableFileShowsOnlyBlueAndEndsWithItsReason) {
   const PictureCase cases[] = {
-      {.name = "missing"},
-      {.name = "not-a-gif", .write = true, .contents = "GIF"},
-      {.name = "version-88a", .write = true, .contents = "GIF88a\x80\x02\x90\x01\xf7\0\0"sv},
-      {.name = "narrow", .copy_as_picture = "LOADDEMO.GIF"},  // 320 pixels wide
+      {.name = "missing", .says = "no such file"},
+      {.name = "not-a-gif", .write = true, .contents = "GIF", .says = "the file ends early"},
+      {.name = "version-88a",
+       .write = true,
+       .contents = "GIF88a\x80\x02\x90\x01\xf7\0\0"sv,
+       .says = "GIF version 88a"},
+      {.name = "narrow",
+       .copy_as_picture = "LOADDEMO.GIF",  // 320 pixels wide
+       .says = "320 pixels wide, the mode's line is 640"},
   };
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,7 +93,7 @@ TEST(Svgademo, AMissingOrUnusableFileShowsOnlyBlueAndEndsSilently) {
     DemoRun run;
     RunDemo(run, "svgademo", c.name, options);
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, ReasonLine(c, kPicture));
     const Picture blue = Frame(run, "blue.png");
     ASSERT_EQ(blue.width, 640);
     ASSERT_EQ(blue.height, 400);

@@ -49,11 +49,13 @@ sys.stdout.buffer.write(out.tobytes())
 }  // namespace
 
 std::string ToolkitSizeRefusal(int width, int height) {
+  // The lines a mode can have: 320 (InitUnchained, SetMode) and 640 (InitSuperVga),
+  // which SetModeSize only ever widens, in steps of 8, up to 360 and 720.
   const bool line =
-      width % 8 == 0 && ((width >= 240 && width <= 360) || (width >= 480 && width <= 720));
+      width % 8 == 0 && ((width >= 320 && width <= 360) || (width >= 640 && width <= 720));
   if (!line) {
     return "no mode of the toolkit has lines of " + std::to_string(width) +
-           " pixels (320 or 640, or a multiple of 8 from 240 to 360 or from 480 to 720)";
+           " pixels (320 to 360 or 640 to 720, in steps of 8)";
   }
   const int rows = 0x10000 / (width / 4);
   if (height < 1 || height > rows) {

@@ -86,8 +86,7 @@ TEST(PicturetoolCheck, SaysWhereAFileLoadsOrWhyNot) {
       {"NARROW.GIF", 0,
        "loads into SetModeSize(360, ...) after InitUnchained (360x240, 256 colours)"},
       {"WIDE.GIF", 1,
-       "no mode of the toolkit has lines of 4000 pixels (320 or 640, or a multiple of 8 from 240 "
-       "to 360 or from 480 to 720)"},
+       "no mode of the toolkit has lines of 4000 pixels (320 to 360 or 640 to 720, in steps of 8)"},
       {"COLOURS.GIF", 1, "64 colours, the loader takes 256"},
       {"PHOTO.GIF", 1, "not a GIF picture"},
       {"CUT.GIF", 1, "the file ends early"},

@@ -66,12 +66,12 @@ TEST_F(PicturetoolCommandLine, MistakesGetOneLine) {
        .says = "picturetool: folder.png: is a directory"},
       {.args = "convert notes.txt out.gif 5000 5000",
        .code = 2,
-       .says = "picturetool: no mode of the toolkit has lines of 5000 pixels (320 or 640, or a "
-               "multiple of 8 from 240 to 360 or from 480 to 720)"},
+       .says = "picturetool: no mode of the toolkit has lines of 5000 pixels (320 to 360 or 640 to "
+               "720, in steps of 8)"},
       {.args = "convert notes.txt out.gif 321 200",
        .code = 2,
-       .says = "picturetool: no mode of the toolkit has lines of 321 pixels (320 or 640, or a "
-               "multiple of 8 from 240 to 360 or from 480 to 720)"},
+       .says = "picturetool: no mode of the toolkit has lines of 321 pixels (320 to 360 or 640 to "
+               "720, in steps of 8)"},
       {.args = "convert notes.txt out.gif 320 900",
        .code = 2,
        .says = "picturetool: 900 rows of 320 pixels do not fit the 64 KB of video memory the "
@@ -97,12 +97,12 @@ TEST_F(PicturetoolCommandLine, MistakesGetOneLine) {
 }
 
 // The sizes the toolkit's modes show, worked out from their lines: the table
-// modes and SuperVGA 640x400, and the free sizes in steps of 8 pixels.
+// modes and SuperVGA 640x400, widened by the free sizes in steps of 8 pixels.
 TEST(ToolkitSizes, WidthsAreTheModesLines) {
-  for (int width : {240, 248, 320, 360, 480, 640, 720}) {
+  for (int width : {320, 328, 360, 640, 648, 720}) {
     EXPECT_EQ(pictures::ToolkitSizeRefusal(width, 200), "") << width;
   }
-  for (int width : {232, 244, 368, 472, 724, 728, 1024}) {
+  for (int width : {240, 248, 312, 324, 368, 480, 632, 644, 728, 1024}) {
     EXPECT_NE(pictures::ToolkitSizeRefusal(width, 200), "") << width;
   }
   EXPECT_EQ(pictures::ToolkitSizeRefusal(640, 409), "");  // 160-byte rows: 409 in 64 KB

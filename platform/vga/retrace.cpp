@@ -70,13 +70,17 @@ void Vga::ArmRetrace() {
                 anchor_time_ + TimeForDots(target - anchor_dot_, timing_.dot_clock_hz));
 }
 
-void Vga::OnRetrace() {
-  // The CRT controller takes the start address and panning for the next frame.
+void Vga::LatchStartAndPanning() {
   const uint16_t start = StartAddress(state_.crtc);
   const auto pan = static_cast<uint8_t>(state_.attr[kAttrPanning] & 0x0F);
   if (start != state_.latched_start || pan != state_.latched_pan) ++state_.generation;
   state_.latched_start = start;
   state_.latched_pan = pan;
+}
+
+void Vga::OnRetrace() {
+  // The CRT controller takes the start address and panning for the next frame.
+  LatchStartAndPanning();
   ++retraces_;
   next_retrace_dot_ += timing_.dots_per_frame();
   machine_.scheduler().Arm(

@@ -51,6 +51,9 @@ void Vga::PowerOn() {
   std::copy(std::begin(kPowerOnGc), std::end(kPowerOnGc), state_.gc.begin());
   std::copy(std::begin(kPowerOnAttr), std::end(kPowerOnAttr), state_.attr.begin());
   state_.attr_index = kAttrPaletteSource;
+  // The board has been scanning since it was switched on: the first frame
+  // already shows the POST's start address and panning.
+  LatchStartAndPanning();
   DecodeWindow();
   DecodeDataPath();
 }

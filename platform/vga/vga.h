@@ -116,6 +116,8 @@ class Vga {
   void TimingMayHaveChanged();
   void ArmRetrace();
   void OnRetrace();
+  // The start address and pel panning as the CRTC takes them at a retrace.
+  void LatchStartAndPanning();
   uint64_t BeamDot() const;  // dot within the frame now
 
   Machine& machine_;

@@ -123,6 +123,7 @@ TEST_F(PictureKeyTest, TextBlinkMovesTheKeyEveryEightFrames) {
 TEST_F(PictureKeyTest, WhatScanOutNeverSeesLeavesTheKey) {
   Unchained();
   WriteMem8(FarPtr{0xA000, 0}, 0x44);
+  Frames(1);  // the mode's panning (0, after the text mode's 8) latched at its first retrace
   ExpectKeyMoves(false,
                  {
                      {"nothing", [] {}},

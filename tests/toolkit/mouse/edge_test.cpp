@@ -17,16 +17,6 @@ class MouseEdgeTest : public MouseFixture {
     InitUnchained();
     SetModeSize(320, 400);
   }
-  uint16_t X() {
-    uint16_t x, y;
-    GetMousePos(x, y);
-    return x;
-  }
-  uint16_t Y() {
-    uint16_t x, y;
-    GetMousePos(x, y);
-    return y;
-  }
 };
 
 TEST_F(MouseEdgeTest, AnOffsetEqualToTheRatioStaysInsideThePage) {

@@ -32,6 +32,17 @@ class MouseFixture : public PlanarPc {
     }
     ASSERT_EQ(pc().mouse()->events_waiting(), 0u);
   }
+  // The pointer's position as the unit reports it.
+  uint16_t X() {
+    uint16_t x, y;
+    GetMousePos(x, y);
+    return x;
+  }
+  uint16_t Y() {
+    uint16_t x, y;
+    GetMousePos(x, y);
+    return y;
+  }
 };
 
 }  // namespace toolkit_testing

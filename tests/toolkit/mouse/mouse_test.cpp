@@ -28,16 +28,6 @@ class MouseTest : public MouseFixture {
     LoadPattern(0, Pattern);
     LoadPattern(1, Pattern);
   }
-  uint16_t X() {
-    uint16_t x, y;
-    GetMousePos(x, y);
-    return x;
-  }
-  uint16_t Y() {
-    uint16_t x, y;
-    GetMousePos(x, y);
-    return y;
-  }
   // Whether the page shows the pattern with the arrow (in `colour`) at (px, py).
   void ExpectArrowAt(int page, int px, int py, uint8_t colour) {
     for (int y = py - 2; y < py + 10; ++y) {

@@ -6,6 +6,9 @@
 // the menu again, naming a second file when the program failed or wrote text:
 // the launcher shows that file first and waits for a key.
 //
+//   launcher [--chosen N] LIST [REPORT]   the menu opens with item N highlighted:
+//                                         the script names the program that just ended
+//
 //   launcher --check-settings   only reads the PC's settings as every program
 //                               does: exit code 0, or 2 with the PC's message
 #include <algorithm>
@@ -51,6 +54,7 @@ std::vector<Item> g_items;
 std::vector<std::string> g_report;  // the lines the last program left, ready for the screen
 int g_first = 0;                    // the item on the list's top row; longer lists scroll
 int g_name_width = 12;              // the name column: the longest name and a blank, at least 12
+int g_start = 0;                    // the item highlighted when the menu opens
 
 void Put(int row, int column, const std::string& text, uint8_t attribute, int width) {
   for (int i = 0; i < width && column + i < kColumns; ++i) {
@@ -154,8 +158,15 @@ void Main() {
   if (!g_report.empty()) ShowReport();
 
   const int count = static_cast<int>(g_items.size());
-  int chosen = 0;
+  int chosen = g_start < count ? g_start : 0;
   int last_row = -1;
+  if (mouse) {
+    // The pointer where it rests does not choose: the menu keeps the place it opens with.
+    r = platform::Registers{};
+    r.ax = 0x0003;
+    platform::Intr(0x33, r);
+    last_row = r.dx / 8 - kFirstRow;
+  }
   bool was_down = false;
   for (;;) {
     Draw(chosen);
@@ -199,12 +210,22 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--check-settings") {
     return platform::CheckSettings("unchained");
   }
-  if (argc != 2 && argc != 3) return 2;
-  if (argc == 3) {
-    std::ifstream report(argv[2], std::ios::binary);
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--chosen") {
+    const std::string_view n = args.size() >= 2 ? args[1] : std::string_view{};
+    if (n.empty() || n.size() > 3 ||
+        !std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return 2;
+    }
+    g_start = std::stoi(std::string(n));
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.size() != 1 && args.size() != 2) return 2;
+  if (args.size() == 2) {
+    std::ifstream report(std::string(args[1]), std::ios::binary);
     g_report = ScreenLines(std::string(std::istreambuf_iterator<char>(report), {}));
   }
-  std::ifstream list(argv[1]);
+  std::ifstream list{std::string(args[0])};
   std::string line;
   while (std::getline(list, line) && g_items.size() < kMaxListed) {
     const size_t tab = line.find('\t');

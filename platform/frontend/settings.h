@@ -5,7 +5,8 @@
 //   UNCHAINED_ADAPTER            an adapter profile name (default svga)
 //   UNCHAINED_MOUSE              none removes the mouse driver; present (default) keeps it
 //   UNCHAINED_SCRIPT             the headless input script (default: none)
-//   UNCHAINED_CAPTURE_DIR        where captures go (default: the current directory)
+//   UNCHAINED_CAPTURE_DIR        where captures go (default: the current directory;
+//                                ./unchained sets captures/ at the project root)
 //   UNCHAINED_TIME               virtual date and time at start, "YYYY-MM-DD HH:MM:SS"
 //                                or "HH:MM:SS"
 //   UNCHAINED_HEAP_KB            heap size in KB, 1-640 (default 0: all free memory)

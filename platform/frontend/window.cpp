@@ -17,6 +17,7 @@
 #include "platform/dos/mouse_driver.h"
 #include "platform/exit_codes.h"
 #include "platform/frontend/png.h"
+#include "platform/frontend/window_overlay.h"
 #include "platform/pc.h"
 #include "platform/vga/scanout.h"
 
@@ -38,6 +39,8 @@ constexpr Nanoseconds kNapMs = 5;
 // The window starts as the largest whole multiple of 320x240 that fits in this
 // share of the desktop.
 constexpr int kDesktopSharePercent = 85;
+// How long the notice of a saved capture stays on the picture.
+constexpr auto kNoticeTime = std::chrono::seconds(2);
 
 constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's name for the renderer string
 
@@ -100,6 +103,7 @@ struct WindowFrontEnd::Impl {
   void EndIfClosed();
   void Present();
   void Draw();
+  void DrawOverlay(const std::vector<std::string>& lines, const SDL_Rect& picture);
   void UpdateTitle();
   void SetCapture(bool on);
   void SaveCapture();
@@ -128,6 +132,9 @@ struct WindowFrontEnd::Impl {
   bool released_by_user_ = false;
   double motion_x_ = 0, motion_y_ = 0;          // mickeys not yet sent
   std::array<bool, SDL_NUM_SCANCODES> kept_{};  // keys whose press the window kept
+
+  std::string notice_;  // over the picture until notice_until_
+  Clock::time_point notice_until_;
 
   bool closing_ = false;
   bool exit_thrown_ = false;
@@ -401,6 +408,10 @@ void WindowFrontEnd::Impl::Present() {
   // frame instead of a render and an upload.
   const uint64_t key = vga::PictureKey(state, frame_number);
   const bool same = rendered_once_ && key == rendered_key_;
+  if (!notice_.empty() && Clock::now() >= notice_until_) {
+    notice_.clear();
+    redraw_ = true;
+  }
   if (same && !redraw_) return;
   if (!same) {
     vga::RenderFrame(state, frame_number, frame_);
@@ -439,9 +450,26 @@ void WindowFrontEnd::Impl::Draw() {
         picture.y = (h - picture.h) / 2;
       }
       SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+      if (!notice_.empty()) DrawOverlay({notice_}, picture);
     }
   }
   SDL_RenderPresent(renderer_);
+}
+
+// Text in the window over the scaled picture, at the picture's own pixel size.
+void WindowFrontEnd::Impl::DrawOverlay(const std::vector<std::string>& lines,
+                                       const SDL_Rect& picture) {
+  const int scale = std::max(1, picture.h / 240);
+  const OverlayLayout layout =
+      LayOutText(lines, {picture.x, picture.y, picture.w, picture.h}, scale);
+  const SDL_Rect box{layout.box.x, layout.box.y, layout.box.w, layout.box.h};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 96, 255);
+  SDL_RenderFillRect(renderer_, &box);
+  std::vector<SDL_Rect> rects;
+  rects.reserve(layout.pixels.size());
+  for (const OverlayRect& r : layout.pixels) rects.push_back({r.x, r.y, r.w, r.h});
+  SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+  SDL_RenderFillRects(renderer_, rects.data(), static_cast<int>(rects.size()));
 }
 
 void WindowFrontEnd::Impl::UpdateTitle() {
@@ -456,21 +484,20 @@ void WindowFrontEnd::Impl::UpdateTitle() {
 void WindowFrontEnd::Impl::SaveCapture() {
   std::error_code ec;
   std::filesystem::create_directories(settings_.capture_dir, ec);
-  std::filesystem::path path;
-  for (int n = 1; n < 100000; ++n) {
-    char file[64];
-    std::snprintf(file, sizeof file, "-%04d.png", n);
-    path = settings_.capture_dir / (name_ + file);
-    if (!std::filesystem::exists(path, ec)) break;
-  }
+  const std::filesystem::path path = NextCapturePath(settings_.capture_dir, name_);
+  // The emulated screen as the PC shows it: the window's own text is never in it.
   vga::Frame frame;
   vga::RenderFrame(pc_.vga().state(), pc_.vga().retraces(), frame);
   std::string why;
   if (WritePng(path.string(), frame, &why)) {
     std::cerr << "unchained: saved " << path.string() << "\n";
+    notice_ = CaptureNotice(path);
   } else {
     std::cerr << "unchained: " << path.string() << ": " << why << "\n";
+    notice_ = "capture failed: " + why;
   }
+  notice_until_ = Clock::now() + kNoticeTime;
+  redraw_ = true;
 }
 
 WindowFrontEnd::WindowFrontEnd(Pc& pc, std::string program_name, const Settings& settings)

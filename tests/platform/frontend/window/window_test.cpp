@@ -205,6 +205,53 @@ TEST_F(WindowTest, TheWindowShowsTheFrameTheHeadlessCaptureShowsScaledTo4By3) {
   EXPECT_EQ(keyecho->WaitForExit(kPatience), 3) << keyecho->err();
 }
 
+bool WaitForFile(const std::filesystem::path& path) {
+  for (int i = 0; i < 300 && !std::filesystem::exists(path); ++i) {
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  return std::filesystem::exists(path);
+}
+
+bool HasColour(const Picture& picture, uint32_t colour) {
+  return std::find(picture.pixels.begin(), picture.pixels.end(), colour) != picture.pixels.end();
+}
+
+// The notice's panel: dark blue, one glyph (3 x 8 pixels in a 960x720 window)
+// in from the picture's top left corner; no VGA text colour is this blue.
+constexpr uint32_t kPanel = 0x000060;
+
+TEST_F(WindowTest, F12SavesNumberedCapturesAndTheNoticeIsTheWindowsOnly) {
+  const auto dir = FreshDirectory("f12");
+  auto keyecho =
+      Start("keyecho", dir, {{"UNCHAINED_CAPTURE_DIR", "caps"}}, "keyecho ready, mouse present\n");
+  ASSERT_FALSE(window_.empty());
+  Xdotool("windowfocus --sync " + window_);
+  Xdotool("key F12");
+  ASSERT_TRUE(WaitForFile(dir / "caps/keyecho-0001.png")) << keyecho->err();
+  std::this_thread::sleep_for(milliseconds(200));  // a host frame or two
+  std::string why;
+  const auto with_notice = Screenshot(*x_, window_, &why);
+  ASSERT_TRUE(with_notice.has_value()) << why;
+  EXPECT_EQ(with_notice->at(30, 30), kPanel);
+  EXPECT_TRUE(HasColour(*with_notice, 0xFFFFFF)) << "the notice's text";
+  const auto capture = ReadPng(dir / "caps/keyecho-0001.png");
+  ASSERT_TRUE(capture.has_value());
+  EXPECT_FALSE(HasColour(*capture, kPanel)) << "the notice is not in the capture";
+  Xdotool("key F12");
+  ASSERT_TRUE(WaitForFile(dir / "caps/keyecho-0002.png")) << keyecho->err();
+  // The notice goes after two seconds.
+  std::this_thread::sleep_for(milliseconds(2600));
+  const auto after = Screenshot(*x_, window_, &why);
+  ASSERT_TRUE(after.has_value()) << why;
+  EXPECT_FALSE(HasColour(*after, kPanel));
+  Xdotool("key Escape");
+  EXPECT_EQ(keyecho->WaitForExit(kPatience), 3) << keyecho->err();
+  // F12 is the window's: the program saw only Escape.
+  EXPECT_EQ(keyecho->out(), "keyecho ready, mouse present\nbye\n");
+  EXPECT_NE(keyecho->err().find("saved caps/keyecho-0001.png"), std::string::npos)
+      << keyecho->err();
+}
+
 TEST_F(WindowTest, ClosingTheWindowRunsTheExitChainAndEndsWith255) {
   const auto dir = FreshDirectory("close");
   auto exitecho = Start("exitecho", dir, {}, "exitecho ready\n");

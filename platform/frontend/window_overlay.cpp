@@ -1,0 +1,70 @@
+#include "platform/frontend/window_overlay.h"
+
+#include <cstdio>
+#include <span>
+#include <system_error>
+
+#include "platform/bios/font.h"
+
+namespace platform::frontend {
+
+const std::vector<std::string>& WindowHelpLines() {
+  static const std::vector<std::string> lines = {
+      "The window's keys",
+      "",
+      "Ctrl+F10   release the mouse",
+      "           (a click takes it again)",
+      "Alt+Enter  full screen on and off",
+      "F12        save the picture (PNG)",
+      "Ctrl+F1    this help",
+      "",
+      "Any key closes the help.",
+  };
+  return lines;
+}
+
+std::filesystem::path NextCapturePath(const std::filesystem::path& dir, const std::string& name) {
+  std::error_code ec;
+  std::filesystem::path path;
+  for (int n = 1; n < 100000; ++n) {
+    char file[16];
+    std::snprintf(file, sizeof file, "-%04d.png", n);
+    path = dir / (name + file);
+    if (!std::filesystem::exists(path, ec)) break;
+  }
+  return path;
+}
+
+std::string CaptureNotice(const std::filesystem::path& path) {
+  std::filesystem::path folder = path.parent_path().filename();
+  if (folder == "." || folder == "..") folder.clear();
+  return "saved " + (folder.empty() ? path.filename() : folder / path.filename()).string();
+}
+
+OverlayLayout LayOutText(const std::vector<std::string>& lines, const OverlayRect& picture,
+                         int scale) {
+  constexpr int kGlyph = 8;
+  const std::span<const uint8_t> font(bios::RomFonts().font8x8);
+  size_t columns = 0;
+  for (const std::string& line : lines) columns = std::max(columns, line.size());
+  const int cell = kGlyph * scale;
+  OverlayLayout layout;
+  layout.box = {picture.x + cell, picture.y + cell, (static_cast<int>(columns) + 2) * cell,
+                (static_cast<int>(lines.size()) + 2) * cell};
+  for (size_t row = 0; row < lines.size(); ++row) {
+    for (size_t column = 0; column < lines[row].size(); ++column) {
+      const auto glyph = bios::Glyph(font, kGlyph, static_cast<uint8_t>(lines[row][column]));
+      const int left = layout.box.x + (static_cast<int>(column) + 1) * cell;
+      const int top = layout.box.y + (static_cast<int>(row) + 1) * cell;
+      for (int y = 0; y < kGlyph; ++y) {
+        for (int x = 0; x < kGlyph; ++x) {
+          if ((glyph[static_cast<size_t>(y)] & (0x80 >> x)) == 0) continue;
+          layout.pixels.push_back({left + x * scale, top + y * scale, scale, scale});
+        }
+      }
+    }
+  }
+  return layout;
+}
+
+}  // namespace platform::frontend

@@ -1,0 +1,38 @@
+// What the window draws over the picture for the user and never into a capture:
+// the short notice after F12 and the help for its keys. The text is laid out
+// here as rectangles of host pixels, away from SDL, so that it can be checked
+// without a display.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform::frontend {
+
+// The window's keys as the help shows them, one a line.
+const std::vector<std::string>& WindowHelpLines();
+
+// The first NAME-NNNN.png in `dir` that does not exist yet (numbers from 0001).
+std::filesystem::path NextCapturePath(const std::filesystem::path& dir, const std::string& name);
+
+// The notice for a capture saved at `path`: its folder's name and its own
+// ("saved captures/demo-0001.png"), short enough for a 320-pixel picture.
+std::string CaptureNotice(const std::filesystem::path& path);
+
+struct OverlayRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+struct OverlayLayout {
+  OverlayRect box;                  // the dark panel behind the text
+  std::vector<OverlayRect> pixels;  // the lit pixels of the glyphs, `scale` square each
+};
+
+// The lines in the 8x8 ROM font, each glyph pixel `scale` host pixels wide,
+// in a panel at the top left of `picture` (its left edge and top row in host
+// pixels) inset by one glyph.
+OverlayLayout LayOutText(const std::vector<std::string>& lines, const OverlayRect& picture,
+                         int scale);
+
+}  // namespace platform::frontend

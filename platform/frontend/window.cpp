@@ -133,6 +133,7 @@ struct WindowFrontEnd::Impl {
   double motion_x_ = 0, motion_y_ = 0;          // mickeys not yet sent
   std::array<bool, SDL_NUM_SCANCODES> kept_{};  // keys whose press the window kept
 
+  bool help_ = false;   // the help for the window's keys is over the picture
   std::string notice_;  // over the picture until notice_until_
   Clock::time_point notice_until_;
 
@@ -307,8 +308,23 @@ bool WindowFrontEnd::Impl::HandleKey(const SDL_KeyboardEvent& key) {
     kept_[code] = false;
     return false;
   }
+  if (down && help_) {
+    // The key that closes the help is the window's too.
+    kept_[code] = true;
+    help_ = false;
+    redraw_ = true;
+    return false;
+  }
   if (down) {
     const uint16_t mod = key.keysym.mod;
+    if (code == SDL_SCANCODE_F1 && (mod & KMOD_CTRL) != 0) {
+      kept_[code] = true;
+      if (key.repeat == 0) {
+        help_ = true;
+        redraw_ = true;
+      }
+      return false;
+    }
     const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
     if (enter && (mod & KMOD_ALT) != 0) {
       kept_[code] = true;
@@ -450,7 +466,11 @@ void WindowFrontEnd::Impl::Draw() {
         picture.y = (h - picture.h) / 2;
       }
       SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-      if (!notice_.empty()) DrawOverlay({notice_}, picture);
+      if (help_) {
+        DrawOverlay(WindowHelpLines(), picture);
+      } else if (!notice_.empty()) {
+        DrawOverlay({notice_}, picture);
+      }
     }
   }
   SDL_RenderPresent(renderer_);

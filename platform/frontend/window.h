@@ -12,6 +12,8 @@
 //   Alt+Enter  full screen on and off
 //   F12        the frame on display as PNG into the capture directory
 //   Ctrl+F10   releases the captured mouse; a click in the window captures it again
+//   Ctrl+F1    the help for these keys over the picture, until any key (which the PC
+//              does not get either)
 // Closing the window ends the program as a run-time break would: its exit chain
 // runs and the run ends with exit code kExitWindowClosed.
 //

@@ -252,6 +252,33 @@ TEST_F(WindowTest, F12SavesNumberedCapturesAndTheNoticeIsTheWindowsOnly) {
       << keyecho->err();
 }
 
+TEST_F(WindowTest, CtrlF1ShowsTheHelpUntilAKeyAndNeitherKeyReachesThePc) {
+  const auto dir = FreshDirectory("help");
+  auto keyecho =
+      Start("keyecho", dir, {{"UNCHAINED_MOUSE", "none"}}, "keyecho ready, mouse absent\n");
+  ASSERT_FALSE(window_.empty());
+  Xdotool("windowfocus --sync " + window_);
+  std::string why;
+  const auto before = Screenshot(*x_, window_, &why);
+  ASSERT_TRUE(before.has_value()) << why;
+  EXPECT_FALSE(HasColour(*before, kPanel));
+  Xdotool("key ctrl+F1");
+  std::this_thread::sleep_for(milliseconds(300));
+  const auto help = Screenshot(*x_, window_, &why);
+  ASSERT_TRUE(help.has_value()) << why;
+  EXPECT_EQ(help->at(30, 30), kPanel);
+  // A help of nine lines: the panel reaches well down the picture.
+  EXPECT_EQ(help->at(30, 30 + 10 * 24), kPanel);
+  Xdotool("key x");
+  std::this_thread::sleep_for(milliseconds(300));
+  const auto closed = Screenshot(*x_, window_, &why);
+  ASSERT_TRUE(closed.has_value()) << why;
+  EXPECT_FALSE(HasColour(*closed, kPanel));
+  Xdotool("key y Escape");
+  EXPECT_EQ(keyecho->WaitForExit(kPatience), 3) << keyecho->err();
+  EXPECT_EQ(keyecho->out(), "keyecho ready, mouse absent\nkey 121\nbye\n");
+}
+
 TEST_F(WindowTest, ClosingTheWindowRunsTheExitChainAndEndsWith255) {
   const auto dir = FreshDirectory("close");
   auto exitecho = Start("exitecho", dir, {}, "exitecho ready\n");

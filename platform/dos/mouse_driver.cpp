@@ -57,33 +57,33 @@ void MouseDriver::Post(const Event& e) {
   if (events_.size() == 1) machine_.pic().Raise(kMouseIrq);
 }
 
-void MouseDriver::SetRangesForMode() {
+int MouseDriver::screen_span_y() const {
   const uint8_t mode = bios::Bda8(machine_, bios::kBdaVideoMode) & 0x7F;
-  min_x_ = 0;
-  max_x_ = 639;
-  min_y_ = 0;
   switch (mode) {
     case 0x0F:
     case 0x10:
-      max_y_ = 349;
-      break;
+      return 350;
     case 0x11:
     case 0x12:
-      max_y_ = 479;
-      break;
+      return 480;
     case 0x00:
     case 0x01:
     case 0x02:
     case 0x03:
     case 0x07: {  // text: eight mickey rows per character row
       const int rows = bios::Bda8(machine_, bios::kBdaRowsMinus1) + 1;
-      max_y_ = (rows >= 25 && rows <= 60 ? rows : 25) * 8 - 1;
-      break;
+      return (rows >= 25 && rows <= 60 ? rows : 25) * 8;
     }
     default:
-      max_y_ = 199;
-      break;
+      return 200;
   }
+}
+
+void MouseDriver::SetRangesForMode() {
+  min_x_ = 0;
+  max_x_ = screen_span_x() - 1;
+  min_y_ = 0;
+  max_y_ = screen_span_y() - 1;
 }
 
 void MouseDriver::Reset() {

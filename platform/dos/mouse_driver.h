@@ -50,6 +50,14 @@ class MouseDriver {
   int cursor_level() const { return cursor_level_; }  // 0 shown, below 0 hidden
   size_t events_waiting() const { return events_.size(); }
 
+  // What the window needs to move the pointer one to one with the host's: the
+  // coordinates the whole screen spans in the current video mode, and the
+  // mickeys per 8 of them that the program set (function 0Fh).
+  int screen_span_x() const { return 640; }
+  int screen_span_y() const;
+  int ratio_x() const { return ratio_x_; }
+  int ratio_y() const { return ratio_y_; }
+
  private:
   struct Event {
     int dx = 0, dy = 0;

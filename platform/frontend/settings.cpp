@@ -105,6 +105,7 @@ std::optional<Settings> SettingsFromLookup(const EnvironmentLookup& lookup, std:
       return fail("UNCHAINED_MICKEYS_PER_PIXEL", *v, "not a number greater than 0");
     }
     s.mickeys_per_pixel = ratio;
+    s.mickeys_per_pixel_set = true;
   }
 
   if (const auto v = get("UNCHAINED_IDLE_LIMIT_MS")) {

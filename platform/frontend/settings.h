@@ -10,7 +10,8 @@
 //   UNCHAINED_TIME               virtual date and time at start, "YYYY-MM-DD HH:MM:SS"
 //                                or "HH:MM:SS"
 //   UNCHAINED_HEAP_KB            heap size in KB, 1-640 (default 0: all free memory)
-//   UNCHAINED_MICKEYS_PER_PIXEL  host mouse scaling in the window, a number > 0 (default 1)
+//   UNCHAINED_MICKEYS_PER_PIXEL  host mouse scaling in the window, a number > 0 (default:
+//                                the PC's pointer follows the host's one to one)
 //   UNCHAINED_IDLE_LIMIT_MS      headless: virtual ms of key polling with no input
 //                                left before the run ends
 //
@@ -39,9 +40,10 @@ struct Settings {
   bool mouse = true;
   std::string script_path;  // empty: no script
   std::filesystem::path capture_dir = ".";
-  std::string time;      // empty: the fixed default time of day
-  uint32_t heap_kb = 0;  // 0: the run time's default
-  double mickeys_per_pixel = 1.0;
+  std::string time;                    // empty: the fixed default time of day
+  uint32_t heap_kb = 0;                // 0: the run time's default
+  double mickeys_per_pixel = 1.0;      // when mickeys_per_pixel_set
+  bool mickeys_per_pixel_set = false;  // otherwise the window scales to the picture
   uint64_t idle_limit_ms = kDefaultIdleLimitMs;
 };
 

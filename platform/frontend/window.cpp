@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +100,7 @@ struct WindowFrontEnd::Impl {
   bool Handle(const SDL_Event& event);
   bool HandleKey(const SDL_KeyboardEvent& key);
   bool HandleButton(const SDL_MouseButtonEvent& button);
+  void AddMotion(int dx, int dy);
   void FlushMotion();
   void EndIfClosed();
   void Present();
@@ -130,7 +132,9 @@ struct WindowFrontEnd::Impl {
   bool focused_ = false;
   bool captured_ = false;
   bool released_by_user_ = false;
-  double motion_x_ = 0, motion_y_ = 0;          // mickeys not yet sent
+  // Mickeys not yet sent, as fractions: exact, so that a move across the picture
+  // ends on the pixel it should.
+  MickeyFraction motion_x_, motion_y_;
   std::array<bool, SDL_NUM_SCANCODES> kept_{};  // keys whose press the window kept
 
   bool help_ = false;   // the help for the window's keys is over the picture
@@ -289,8 +293,7 @@ bool WindowFrontEnd::Impl::Handle(const SDL_Event& event) {
       return HandleKey(event.key);
     case SDL_MOUSEMOTION:
       if (!captured_) return false;
-      motion_x_ += event.motion.xrel * settings_.mickeys_per_pixel;
-      motion_y_ += event.motion.yrel * settings_.mickeys_per_pixel;
+      AddMotion(event.motion.xrel, event.motion.yrel);
       return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -393,12 +396,36 @@ bool WindowFrontEnd::Impl::HandleButton(const SDL_MouseButtonEvent& button) {
   return true;
 }
 
+void WindowFrontEnd::Impl::AddMotion(int dx, int dy) {
+  MickeyFraction per_pixel_x{0, 1}, per_pixel_y{0, 1};
+  if (settings_.mickeys_per_pixel_set) {
+    // The override in millionths of a mickey.
+    const auto millionths = static_cast<int64_t>(std::llround(settings_.mickeys_per_pixel * 1e6));
+    per_pixel_x = per_pixel_y = {millionths, 1'000'000};
+  } else if (pc_.mouse()) {
+    // The host pointer's motion in window points, as xrel and yrel give it.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const OverlayRect picture = PictureRect(w, h);
+    const MouseDriver& mouse = *pc_.mouse();
+    per_pixel_x = OneToOneMickeys(picture.w, mouse.screen_span_x(), mouse.ratio_x());
+    per_pixel_y = OneToOneMickeys(picture.h, mouse.screen_span_y(), mouse.ratio_y());
+  }
+  const auto add = [](MickeyFraction& sum, const MickeyFraction& per_pixel, int pixels) {
+    // A new scale (the window resized, another mode) starts the remainder afresh.
+    if (sum.denominator != per_pixel.denominator) sum = {0, per_pixel.denominator};
+    sum.numerator += per_pixel.numerator * pixels;
+  };
+  add(motion_x_, per_pixel_x, dx);
+  add(motion_y_, per_pixel_y, dy);
+}
+
 void WindowFrontEnd::Impl::FlushMotion() {
-  const auto dx = static_cast<int>(motion_x_);
-  const auto dy = static_cast<int>(motion_y_);
+  const auto dx = static_cast<int>(motion_x_.numerator / motion_x_.denominator);
+  const auto dy = static_cast<int>(motion_y_.numerator / motion_y_.denominator);
   if (dx == 0 && dy == 0) return;
-  motion_x_ -= dx;
-  motion_y_ -= dy;
+  motion_x_.numerator -= dx * motion_x_.denominator;
+  motion_y_.numerator -= dy * motion_y_.denominator;
   if (pc_.mouse()) pc_.mouse()->Move(dx, dy);
 }
 
@@ -413,7 +440,7 @@ void WindowFrontEnd::Impl::SetCapture(bool on) {
   if (on == captured_) return;
   if (SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) != 0) return;
   captured_ = on;
-  motion_x_ = motion_y_ = 0;
+  motion_x_ = motion_y_ = {};
   UpdateTitle();
 }
 
@@ -457,14 +484,8 @@ void WindowFrontEnd::Impl::Draw() {
       // Every mode fills the 4:3 picture of the monitor, centred in the window.
       int w = 0, h = 0;
       SDL_GetRendererOutputSize(renderer_, &w, &h);
-      SDL_Rect picture{0, 0, w, h};
-      if (w * 3 > h * 4) {
-        picture.w = h * 4 / 3;
-        picture.x = (w - picture.w) / 2;
-      } else {
-        picture.h = w * 3 / 4;
-        picture.y = (h - picture.h) / 2;
-      }
+      const OverlayRect place = PictureRect(w, h);
+      const SDL_Rect picture{place.x, place.y, place.w, place.h};
       SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
       if (help_) {
         DrawOverlay(WindowHelpLines(), picture);

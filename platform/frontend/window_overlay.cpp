@@ -1,5 +1,6 @@
 #include "platform/frontend/window_overlay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 #include <system_error>
@@ -39,6 +40,22 @@ std::string CaptureNotice(const std::filesystem::path& path) {
   std::filesystem::path folder = path.parent_path().filename();
   if (folder == "." || folder == "..") folder.clear();
   return "saved " + (folder.empty() ? path.filename() : folder / path.filename()).string();
+}
+
+OverlayRect PictureRect(int w, int h) {
+  OverlayRect picture{0, 0, w, h};
+  if (w * 3 > h * 4) {
+    picture.w = h * 4 / 3;
+    picture.x = (w - picture.w) / 2;
+  } else {
+    picture.h = w * 3 / 4;
+    picture.y = (h - picture.h) / 2;
+  }
+  return picture;
+}
+
+MickeyFraction OneToOneMickeys(int picture_size, int span, int ratio) {
+  return {static_cast<int64_t>(span) * ratio, static_cast<int64_t>(std::max(1, picture_size)) * 8};
 }
 
 OverlayLayout LayOutText(const std::vector<std::string>& lines, const OverlayRect& picture,

@@ -4,6 +4,7 @@
 // without a display.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +29,17 @@ struct OverlayLayout {
   OverlayRect box;                  // the dark panel behind the text
   std::vector<OverlayRect> pixels;  // the lit pixels of the glyphs, `scale` square each
 };
+
+// Where the 4:3 picture goes in an output of w x h pixels: as large as fits, centred.
+OverlayRect PictureRect(int w, int h);
+
+// Mickeys per host pixel, as a fraction, that move the PC's pointer one to one
+// with the host's across a picture `picture_size` host pixels long, whose
+// screen spans `span` pointer coordinates at `ratio` mickeys per 8 of them.
+struct MickeyFraction {
+  int64_t numerator = 0, denominator = 1;
+};
+MickeyFraction OneToOneMickeys(int picture_size, int span, int ratio);
 
 // The lines in the 8x8 ROM font, each glyph pixel `scale` host pixels wide,
 // in a panel at the top left of `picture` (its left edge and top row in host

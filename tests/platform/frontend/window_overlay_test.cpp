@@ -76,6 +76,47 @@ TEST(WindowOverlay, TextIsLaidOutInGlyphCellsInsideItsPanel) {
   EXPECT_TRUE(LayOutText({"   "}, picture, 2).pixels.empty());
 }
 
+TEST(WindowOverlay, ThePictureIsTheLargest4By3ThatFitsCentred) {
+  struct Case {
+    int w, h;
+    OverlayRect picture;
+  };
+  const Case cases[] = {
+      {960, 720, {0, 0, 960, 720}},
+      {1920, 1080, {240, 0, 1440, 1080}},  // a wide screen: bars left and right
+      {800, 800, {0, 100, 800, 600}},      // a tall window: bars above and below
+      {321, 240, {0, 0, 320, 240}},
+  };
+  for (const Case& c : cases) {
+    const OverlayRect r = PictureRect(c.w, c.h);
+    EXPECT_EQ(r.x, c.picture.x) << c.w << "x" << c.h;
+    EXPECT_EQ(r.y, c.picture.y) << c.w << "x" << c.h;
+    EXPECT_EQ(r.w, c.picture.w) << c.w << "x" << c.h;
+    EXPECT_EQ(r.h, c.picture.h) << c.w << "x" << c.h;
+  }
+}
+
+// Host pixels across the whole picture become mickeys that the driver, at its
+// ratio, turns into the screen's whole span of coordinates.
+TEST(WindowOverlay, MickeysMoveThePointerAcrossTheScreenAsTheHostCrossesThePicture) {
+  struct Case {
+    int picture, span, ratio;
+    int64_t mickeys;  // for the whole picture
+  };
+  const Case cases[] = {
+      {960, 640, 8, 640},    // any mode across: 640 coordinates at 8 mickeys per 8
+      {720, 200, 16, 400},   // mode 13h or text down: 200 rows at 16 per 8
+      {1080, 480, 16, 960},  // mode 12h down, full screen
+      {320, 640, 4, 320},    // a program's own ratio (function 0Fh)
+  };
+  for (const Case& c : cases) {
+    const MickeyFraction f = OneToOneMickeys(c.picture, c.span, c.ratio);
+    EXPECT_EQ(f.numerator * c.picture % f.denominator, 0);
+    EXPECT_EQ(f.numerator * c.picture / f.denominator, c.mickeys);
+    EXPECT_EQ(c.mickeys * 8 / c.ratio, c.span);
+  }
+}
+
 TEST(WindowOverlay, TheHelpNamesEveryKeyTheWindowKeeps) {
   std::string help;
   for (const std::string& line : WindowHelpLines()) help += line + "\n";

@@ -88,7 +88,9 @@ class WindowTest : public ::testing::Test {
 
 TEST_F(WindowTest, KeysAndMouseReachTheProgramAsAUsKeyboardAndASerialMouseGiveThem) {
   const auto dir = FreshDirectory("keys");
-  auto keyecho = Start("keyecho", dir, {}, "keyecho ready, mouse present\n");
+  // One mickey per host pixel, not the window's one-to-one default.
+  auto keyecho = Start("keyecho", dir, {{"UNCHAINED_MICKEYS_PER_PIXEL", "1"}},
+                       "keyecho ready, mouse present\n");
   ASSERT_FALSE(window_.empty());
   Xdotool("windowfocus --sync " + window_);
   std::this_thread::sleep_for(milliseconds(300));  // the focus captures the pointer
@@ -203,6 +205,31 @@ TEST_F(WindowTest, TheWindowShowsTheFrameTheHeadlessCaptureShowsScaledTo4By3) {
   EXPECT_GT(BlockDifference(*shot, *before), 40);
   Xdotool("key Escape");
   EXPECT_EQ(keyecho->WaitForExit(kPatience), 3) << keyecho->err();
+}
+
+// By default the PC's pointer keeps up with the host's across the picture: in
+// the 960x720 window the 80x25 text screen spans 640x200 pointer coordinates,
+// so a quarter of the picture's width (240 host pixels) is 160 of them and a
+// quarter of its height (180) is 50; half the width from the middle is the edge.
+TEST_F(WindowTest, ThePcPointerFollowsTheHostPointerOneToOne) {
+  const auto dir = FreshDirectory("one-to-one");
+  auto keyecho = Start("keyecho", dir, {}, "keyecho ready, mouse present\n");
+  ASSERT_FALSE(window_.empty());
+  Xdotool("windowfocus --sync " + window_);
+  std::this_thread::sleep_for(milliseconds(300));  // the focus captures the pointer
+  Xdotool("mousemove_relative --sync 240 180");
+  Xdotool("key a");
+  ASSERT_TRUE(keyecho->WaitForOutput("key 97 ", kPatience)) << keyecho->out();
+  Xdotool("mousemove_relative --sync -- -720 -180");
+  Xdotool("key b");
+  ASSERT_TRUE(keyecho->WaitForOutput("key 98 ", kPatience)) << keyecho->out();
+  Xdotool("key Escape");
+  EXPECT_EQ(keyecho->WaitForExit(kPatience), 3) << keyecho->err();
+  EXPECT_EQ(keyecho->out(),
+            "keyecho ready, mouse present\n"
+            "key 97 mouse 480 150 0\n"
+            "key 98 mouse 0 100 0\n"
+            "bye\n");
 }
 
 bool WaitForFile(const std::filesystem::path& path) {

@@ -108,6 +108,7 @@ struct WindowFrontEnd::Impl {
   void DrawOverlay(const std::vector<std::string>& lines, const SDL_Rect& picture);
   void UpdateTitle();
   void SetCapture(bool on);
+  void ToggleFullScreen();
   void SaveCapture();
 
   Pc& pc_;
@@ -137,8 +138,10 @@ struct WindowFrontEnd::Impl {
   MickeyFraction motion_x_, motion_y_;
   std::array<bool, SDL_NUM_SCANCODES> kept_{};  // keys whose press the window kept
 
-  bool help_ = false;   // the help for the window's keys is over the picture
-  std::string notice_;  // over the picture until notice_until_
+  SDL_Rect windowed_{};     // the window's place before full screen
+  bool unmanaged_ = false;  // no window manager frames it: full screen is ours to do
+  bool help_ = false;       // the help for the window's keys is over the picture
+  std::string notice_;      // over the picture until notice_until_
   Clock::time_point notice_until_;
 
   bool closing_ = false;
@@ -331,11 +334,7 @@ bool WindowFrontEnd::Impl::HandleKey(const SDL_KeyboardEvent& key) {
     const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
     if (enter && (mod & KMOD_ALT) != 0) {
       kept_[code] = true;
-      if (key.repeat == 0) {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        redraw_ = true;
-      }
+      if (key.repeat == 0) ToggleFullScreen();
       return false;
     }
     if (code == SDL_SCANCODE_F12) {
@@ -433,6 +432,35 @@ void WindowFrontEnd::Impl::EndIfClosed() {
   if (!closing_ || exit_thrown_) return;
   exit_thrown_ = true;
   throw ProgramExit{kExitWindowClosed};
+}
+
+// A window manager makes the window full screen and gives its old place back.
+// Without one, X gives the window the desktop's size but leaves it where it
+// was, and keeps that size after: the window is moved and sized here instead.
+void WindowFrontEnd::Impl::ToggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (full) {
+    SDL_SetWindowFullscreen(window_, 0);
+    if (unmanaged_) {
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+  } else {
+    // Only a window manager's frame has borders.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    unmanaged_ = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
+                 (top | left | bottom | right) == 0;
+    SDL_Rect desktop{};
+    if (unmanaged_ &&
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &desktop) == 0) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_SetWindowPosition(window_, desktop.x, desktop.y);
+      SDL_SetWindowSize(window_, desktop.w, desktop.h);
+    }
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  redraw_ = true;
 }
 
 void WindowFrontEnd::Impl::SetCapture(bool on) {

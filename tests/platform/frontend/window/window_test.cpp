@@ -306,6 +306,42 @@ TEST_F(WindowTest, CtrlF1ShowsTheHelpUntilAKeyAndNeitherKeyReachesThePc) {
   EXPECT_EQ(keyecho->out(), "keyecho ready, mouse absent\nkey 121\nbye\n");
 }
 
+// Without a window manager (as here) the window itself takes the whole
+// 1280x1024 desktop; the help's panel, one glyph in from the picture's corner,
+// shows where the 4:3 picture is: 1280x960, 32 rows down, 4 pixels a pixel.
+TEST_F(WindowTest, AltEnterShowsTheWholePictureCentredFullScreenAndBackEachTime) {
+  const auto dir = FreshDirectory("full");
+  auto keyecho =
+      Start("keyecho", dir, {{"UNCHAINED_MOUSE", "none"}}, "keyecho ready, mouse absent\n");
+  ASSERT_FALSE(window_.empty());
+  Xdotool("windowfocus --sync " + window_);
+  const auto look = [&](int width, int height, int panel_x, int panel_y) {
+    Xdotool("key ctrl+F1");
+    std::this_thread::sleep_for(milliseconds(500));
+    std::string why;
+    const auto shot = Screenshot(*x_, window_, &why);
+    ASSERT_TRUE(shot.has_value()) << why;
+    EXPECT_EQ(shot->width, width);
+    EXPECT_EQ(shot->height, height);
+    EXPECT_EQ(shot->at(panel_x, panel_y), kPanel);
+    EXPECT_NE(shot->at(panel_x - 1, panel_y), kPanel);
+    EXPECT_NE(shot->at(panel_x, panel_y - 1), kPanel);
+    Xdotool("key shift");
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Xdotool("key alt+Return");
+    std::this_thread::sleep_for(milliseconds(1000));
+    look(1280, 1024, 32, 32 + 32);
+    Xdotool("key alt+Return");
+    std::this_thread::sleep_for(milliseconds(1000));
+    look(960, 720, 24, 24);
+  }
+  Xdotool("key Escape");
+  EXPECT_EQ(keyecho->WaitForExit(kPatience), 3) << keyecho->err();
+  EXPECT_EQ(keyecho->out(), "keyecho ready, mouse absent\nbye\n");
+}
+
 TEST_F(WindowTest, ClosingTheWindowRunsTheExitChainAndEndsWith255) {
   const auto dir = FreshDirectory("close");
   auto exitecho = Start("exitecho", dir, {}, "exitecho ready\n");

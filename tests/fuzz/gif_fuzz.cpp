@@ -37,9 +37,36 @@ World& TheWorld() {
   return *world;
 }
 
+// The first image's width and height, as a reader of the format finds its
+// descriptor past the colour table and the extensions; false where the bytes
+// end first or hold something else.
+bool PeekImageSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+  if (size < 13) return false;
+  size_t at = 13;
+  if (data[10] & 0x80) at += size_t{3} << ((data[10] & 7) + 1);
+  while (at < size) {
+    if (data[at] == 0x2C) {
+      if (at + 8 >= size) return false;
+      width = fuzzing::PeekLe16(data, size, at + 5);
+      height = fuzzing::PeekLe16(data, size, at + 7);
+      return true;
+    }
+    if (data[at] != 0x21) return false;
+    at += 2;
+    while (at < size && data[at] != 0) at += data[at] + size_t{1};
+    ++at;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  uint32_t image_width = 0, image_height = 0;
+  if (PeekImageSize(data, size, image_width, image_height) &&
+      image_width * image_height > fuzzing::kMaxPixels) {
+    return -1;  // not worth its time, nor a place in the corpus
+  }
   World& w = TheWorld();
   fuzzing::PutInput(w.machine.dir / "F.GIF", data, size);
   // The logical screen width chooses the line, so that the fuzzer can reach the decoder.

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +26,12 @@ struct FuzzPc {
   std::unique_ptr<platform::Pc> pc;
 };
 
+// The scratch directory, removed when the fuzzer exits (a crash leaves it).
+inline std::filesystem::path& ScratchDir() {
+  static std::filesystem::path dir;
+  return dir;
+}
+
 inline FuzzPc StartFuzzPc(const std::string& name) {
   FuzzPc f;
   std::error_code error;
@@ -33,6 +40,11 @@ inline FuzzPc StartFuzzPc(const std::string& name) {
       std::filesystem::is_directory(shm, error) ? shm : std::filesystem::temp_directory_path();
   f.dir = base / ("unchained_" + name + "_" + std::to_string(getpid()));
   std::filesystem::create_directories(f.dir);
+  ScratchDir() = f.dir;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(ScratchDir(), ignored);
+  });
   platform::PcConfig config;
   config.mouse = false;
   config.current_directory = f.dir;

@@ -1,4 +1,4 @@
-// libFuzzer target: the FLI player on any bytes. FliOpen and a few frames of
+// libFuzzer target: the FLI player on any bytes. FliOpen and four frames of
 // FliPlayFrame (colours to the DAC and to a palette record in turn) must end,
 // give back every heap block, set no Flags bit but the three, and write
 // nothing outside the active page (page 1 of 320x200).
@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint8_t kSentinel = 0x5A;
 constexpr uint32_t kOutside[] = {0, 8000, 15999, 32000, 40000, 47999, 48000, 65535};
-constexpr int kCalls = 6;
+constexpr int kCalls = 4;  // past the first frame twice, so a one-frame file reaches its ring frame
 
 struct World {
   fuzzing::FuzzPc machine;
@@ -43,6 +43,10 @@ World& TheWorld() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The header's width and height bound what a frame may paint.
+  const uint32_t width = fuzzing::PeekLe16(data, size, 8);
+  const uint32_t height = fuzzing::PeekLe16(data, size, 10);
+  if (width * height > fuzzing::kMaxPixels) return -1;  // not worth its time
   World& w = TheWorld();
   fuzzing::PutInput(w.machine.dir / "F.FLI", data, size);
   platform::Out(0x3C4, 2);

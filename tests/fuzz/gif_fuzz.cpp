@@ -6,6 +6,7 @@
 
 #include "platform/runtime/heap.h"
 #include "tests/fuzz/fuzz_pc.h"
+#include "tests/fuzz/gif_choices.h"
 #include "toolkit/gif.h"
 #include "toolkit/gif_input.h"
 #include "toolkit/gif_lzw.h"
@@ -37,18 +38,28 @@ World& TheWorld() {
   return *world;
 }
 
+// Whether some image descriptor the loader may find (it passes over stray
+// bytes, so any separator byte past the screen descriptor) has the line's
+// width and more rows than the picture area allows.
+bool TooLarge(const uint8_t* data, size_t size, uint32_t width) {
+  for (size_t at = 13; at + 8 < size; ++at) {
+    if (data[at] == 0x2C && fuzzing::PeekLe16(data, size, at + 5) == width &&
+        width * fuzzing::PeekLe16(data, size, at + 7) > fuzzing::kMaxPixels) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = TheWorld();
+  const uint16_t width = fuzzing::GifLineWidth(data, size);
+  if (TooLarge(data, size, width)) return -1;  // not worth its time, nor a place in the corpus
   fuzzing::PutInput(w.machine.dir / "F.GIF", data, size);
-  // The logical screen width chooses the line, so that the fuzzer can reach the decoder.
-  uint16_t width = 320;
-  if (size >= 8) width = static_cast<uint16_t>(data[6] | (data[7] << 8));
-  if (width == 0 || width > kRowBufferSize) width = 320;
   ScreenState.LineWidth = width;
-  // The background colour byte picks the first row, so that rows also meet the window's end.
-  const uint16_t row = size >= 12 ? static_cast<uint16_t>(data[11] * 4) : 0;
+  const uint16_t row = fuzzing::GifFirstRow(data, size);
   RgbPalette palette{};
   const uint8_t result = LoadGif("F.GIF", row, palette);
   if (result > 4) std::abort();

@@ -179,9 +179,18 @@ bool WindowFrontEnd::Impl::Create(int scale, std::string* error) {
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ && !std::getenv("SDL_RENDER_DRIVER") && IsSoftwareGl(renderer_)) {
-    SDL_DestroyRenderer(renderer_);
+    // Mesa keeps its renderer's threads (some 30 on a big host) until the display
+    // connection that loaded it closes: video starts again on a new connection
+    // that never loads GL, with SDL's own renderer, also the faster one here.
+    Destroy();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      if (error) *error = SDL_GetError();
+      return false;
+    }
+    return Create(scale, error);
   }
   if (!renderer_) {
     if (error) *error = SDL_GetError();

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "x_session.h"
 
@@ -340,6 +342,25 @@ TEST_F(WindowTest, AltEnterShowsTheWholePictureCentredFullScreenAndBackEachTime)
   Xdotool("key Escape");
   EXPECT_EQ(keyecho->WaitForExit(kPatience), 3) << keyecho->err();
   EXPECT_EQ(keyecho->out(), "keyecho ready, mouse absent\nbye\n");
+}
+
+// Xvfb has no GPU: Mesa's GL there is software, and its renderer's threads
+// (one per host core and more) go once the window settles on SDL's own renderer.
+TEST_F(WindowTest, UnderASoftwareGlTheProgramRunsOnItsOneThread) {
+  const auto dir = FreshDirectory("threads");
+  auto exitecho = Start("exitecho", dir, {}, "exitecho ready\n");
+  ASSERT_FALSE(window_.empty());
+  const auto tasks = std::filesystem::path("/proc") / std::to_string(exitecho->pid()) / "task";
+  std::vector<std::string> threads;
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    threads.push_back(name);
+  }
+  EXPECT_EQ(threads, std::vector<std::string>{"exitecho"});
+  std::string why;
+  ASSERT_TRUE(SendCloseRequest(*x_, window_, &why)) << why;
+  EXPECT_EQ(exitecho->WaitForExit(kPatience), 255) << exitecho->err();
 }
 
 TEST_F(WindowTest, ClosingTheWindowRunsTheExitChainAndEndsWith255) {

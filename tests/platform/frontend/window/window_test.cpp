@@ -3,6 +3,7 @@
 // keyboard and a serial mouse give them, the window shows the picture the
 // headless capture of the same screen shows, and closing the window runs the
 // program's exit chain and ends the run with exit code 255.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -276,6 +277,67 @@ TEST_F(WindowTest, F12SavesNumberedCapturesAndTheNoticeIsTheWindowsOnly) {
   // F12 is the window's: the program saw only Escape.
   EXPECT_EQ(keyecho->out(), "keyecho ready, mouse present\nbye\n");
   EXPECT_NE(keyecho->err().find("saved caps/keyecho-0001.png"), std::string::npos)
+      << keyecho->err();
+}
+
+// Waits until the program's standard error holds `text`.
+bool WaitForMessage(const Process& process, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (process.err().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return false;
+}
+
+// Whether any pixel of any image of the GIF (giflib decodes it) has the colour;
+// nullopt when the file does not decode.
+std::optional<bool> GifHasColour(const std::filesystem::path& path, uint32_t colour) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (!gif) return std::nullopt;
+  std::optional<bool> found;
+  if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
+    found = false;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+      const SavedImage& image = gif->SavedImages[i];
+      const ColorMapObject* map =
+          image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+      const int count = image.ImageDesc.Width * image.ImageDesc.Height;
+      for (int p = 0; p < count; ++p) {
+        const GifColorType c = map->Colors[image.RasterBits[p]];
+        if ((uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue) == colour) found = true;
+      }
+    }
+  }
+  DGifCloseFile(gif, &error);
+  return found;
+}
+
+TEST_F(WindowTest, CtrlF5RecordsAndTheEndOfTheProgramFinishesARecording) {
+  const auto dir = FreshDirectory("ctrlf5");
+  auto keyecho =
+      Start("keyecho", dir, {{"UNCHAINED_CAPTURE_DIR", "caps"}}, "keyecho ready, mouse present\n");
+  ASSERT_FALSE(window_.empty());
+  Xdotool("windowfocus --sync " + window_);
+  Xdotool("key ctrl+F5");
+  ASSERT_TRUE(WaitForMessage(*keyecho, "recording caps/keyecho-0001.gif")) << keyecho->err();
+  std::this_thread::sleep_for(milliseconds(200));
+  std::string why;
+  const auto with_notice = Screenshot(*x_, window_, &why);
+  ASSERT_TRUE(with_notice.has_value()) << why;
+  EXPECT_EQ(with_notice->at(30, 30), kPanel);
+  Xdotool("key ctrl+F5");
+  ASSERT_TRUE(WaitForMessage(*keyecho, "recorded caps/keyecho-0001.gif")) << keyecho->err();
+  EXPECT_EQ(GifHasColour(dir / "caps/keyecho-0001.gif", kPanel), std::optional<bool>(false))
+      << "the notice is not in the recording";
+  // The second runs until the program ends.
+  Xdotool("key ctrl+F5");
+  ASSERT_TRUE(WaitForMessage(*keyecho, "recording caps/keyecho-0002.gif")) << keyecho->err();
+  Xdotool("key Escape");
+  EXPECT_EQ(keyecho->WaitForExit(kPatience), 3) << keyecho->err();
+  EXPECT_EQ(keyecho->out(), "keyecho ready, mouse present\nbye\n");
+  EXPECT_EQ(GifHasColour(dir / "caps/keyecho-0002.gif", kPanel), std::optional<bool>(false))
       << keyecho->err();
 }
 

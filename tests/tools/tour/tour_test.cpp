@@ -88,8 +88,9 @@ TEST(Tour, TheContactSheetHasAFrameForEveryCaptureOfEveryTourScript) {
     EXPECT_EQ(support::ReadFile(out / clip).substr(0, 6), "GIF89a") << clip;
     const size_t clip_at = sheet.find("<img src='" + clip + "'");
     EXPECT_NE(clip_at, std::string::npos) << clip << " is not on the sheet";
-    if (!captures.empty())
+    if (!captures.empty()) {
       EXPECT_LT(clip_at, sheet.find("<img src='" + name + "/" + captures.front() + "'")) << clip;
+    }
   }
   EXPECT_GT(demos, 0) << "no demo has a tour script";
 }

@@ -1,7 +1,6 @@
 // Recording flidemo headless: the recording shows, at each moment a capture was
 // taken, exactly the captured picture, and lasts as long as the recording ran.
 // GIFs are decoded by giflib, videos by ffmpeg.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 
 #include "tests/platform/program/read_png.h"
 #include "tests/support/process.h"
+#include "tests/support/read_gif.h"
 
 namespace {
 
@@ -62,55 +62,14 @@ RecordedRun RecordFlidemo(const std::string& name, const std::string& clip) {
   return run;
 }
 
-// The GIF as giflib decodes it: the picture on the canvas at the start of each
-// image, with the image's delay.
-struct GifFrame {
-  int start_cs = 0;
-  int delay_cs = 0;
-  std::vector<uint32_t> rgb;
-};
-
-std::vector<GifFrame> DecodeGif(const fs::path& path, int& width, int& height) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  std::vector<GifFrame> frames;
-  if (!gif) return frames;
-  if (DGifSlurp(gif) != GIF_OK) {
-    DGifCloseFile(gif, &error);
-    return frames;
-  }
-  width = gif->SWidth;
-  height = gif->SHeight;
-  std::vector<uint32_t> canvas(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-  int at = 0;
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& image = gif->SavedImages[i];
-    const GifImageDesc& d = image.ImageDesc;
-    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-    for (int y = 0; y < d.Height; ++y) {
-      for (int x = 0; x < d.Width; ++x) {
-        const GifColorType c = map->Colors[image.RasterBits[y * d.Width + x]];
-        canvas[static_cast<size_t>((d.Top + y) * width + d.Left + x)] =
-            uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue;
-      }
-    }
-    GraphicsControlBlock gcb{};
-    DGifSavedExtensionToGCB(gif, i, &gcb);
-    frames.push_back({at, gcb.DelayTime, canvas});
-    at += gcb.DelayTime;
-  }
-  DGifCloseFile(gif, &error);
-  return frames;
-}
-
 TEST(FlidemoRecording, TheGifShowsEachCaptureAtItsMoment) {
   const RecordedRun run = RecordFlidemo("gif", "clip.gif");
   ASSERT_EQ(run.result.exit_code, 0) << run.result.err;
-  int w = 0, h = 0;
-  const std::vector<GifFrame> frames = DecodeGif(run.dir / "clip.gif", w, h);
+  const support::DecodedGif gif = support::ReadGif(run.dir / "clip.gif");
+  const std::vector<support::GifPicture>& frames = gif.pictures;
   ASSERT_FALSE(frames.empty());
-  EXPECT_EQ(w, 320);
-  EXPECT_EQ(h, 400);
+  EXPECT_EQ(gif.width, 320);
+  EXPECT_EQ(gif.height, 400);
   EXPECT_EQ(frames.size(), run.frames) << run.result.err;
   // 64 frames of about 72 ms loop in 4.6 s: 2.5 s holds some 35 pictures.
   EXPECT_GE(frames.size(), 30u);
@@ -121,8 +80,8 @@ TEST(FlidemoRecording, TheGifShowsEachCaptureAtItsMoment) {
     ASSERT_EQ(png.width, 320u);
     ASSERT_EQ(png.height, 400u);
     const int t = kCaptureMs[i] / 10;
-    const GifFrame* shown = nullptr;
-    for (const GifFrame& f : frames) {
+    const support::GifPicture* shown = nullptr;
+    for (const support::GifPicture& f : frames) {
       if (f.start_cs <= t) shown = &f;
     }
     ASSERT_NE(shown, nullptr);

@@ -3,13 +3,14 @@
 // drop out unless held, long ones span delay fields, other sizes are scaled.
 #include "platform/frontend/recording.h"
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/read_gif.h"
 
 namespace platform::frontend {
 namespace {
@@ -22,38 +23,6 @@ struct Shown {
   bool hold = false;
   int w = 4, h = 2;
 };
-
-struct Image {
-  int delay = 0;
-  uint32_t first = 0;  // the canvas's top left pixel after the image
-  uint32_t last = 0;   // and its bottom right
-};
-
-std::vector<Image> Decode(const fs::path& path, int& w, int& h) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  std::vector<Image> images;
-  if (!gif) return images;
-  if (DGifSlurp(gif) == GIF_OK) {
-    w = gif->SWidth;
-    h = gif->SHeight;
-    std::vector<uint32_t> canvas(static_cast<size_t>(w * h), 0);
-    for (int i = 0; i < gif->ImageCount; ++i) {
-      const SavedImage& s = gif->SavedImages[i];
-      const GifImageDesc& d = s.ImageDesc;
-      for (int p = 0; p < d.Width * d.Height; ++p) {
-        const GifColorType c = d.ColorMap->Colors[s.RasterBits[p]];
-        canvas[static_cast<size_t>((d.Top + p / d.Width) * w + d.Left + p % d.Width)] =
-            uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue;
-      }
-      GraphicsControlBlock gcb{};
-      DGifSavedExtensionToGCB(gif, i, &gcb);
-      images.push_back({gcb.DelayTime, canvas.front(), canvas.back()});
-    }
-  }
-  DGifCloseFile(gif, &error);
-  return images;
-}
 
 TEST(Recording, PicturesGoInAtTheirTicksWithTheRemainderCarried) {
   constexpr double kRetrace = 1000.0 / 70;
@@ -106,18 +75,19 @@ TEST(Recording, PicturesGoInAtTheirTicksWithTheRemainderCarried) {
     RecordingSummary summary;
     ASSERT_TRUE(recording.Finish(kStart + static_cast<Nanoseconds>(c.stop_ms * 1e6), &summary))
         << recording.error();
-    int w = 0, h = 0;
-    const std::vector<Image> images = Decode(path, w, h);
-    EXPECT_EQ(w, 4);
-    EXPECT_EQ(h, 2);
+    const support::DecodedGif gif = support::ReadGif(path);
+    const std::vector<support::GifPicture>& images = gif.pictures;
+    EXPECT_EQ(gif.width, 4);
+    EXPECT_EQ(gif.height, 2);
     std::vector<int> delays;
     std::vector<uint32_t> colours;
     int total = 0;
-    for (const Image& image : images) {
-      delays.push_back(image.delay);
-      colours.push_back(image.first);
-      EXPECT_EQ(image.first, image.last);
-      total += image.delay;
+    for (const support::GifPicture& image : images) {
+      delays.push_back(image.delay_cs);
+      colours.push_back(image.rgb.front());
+      // Every picture is one colour, scaled or not.
+      EXPECT_EQ(image.rgb.front(), image.rgb.back());
+      total += image.delay_cs;
     }
     EXPECT_EQ(delays, c.delays);
     EXPECT_EQ(colours, c.colours);

@@ -3,7 +3,6 @@
 // keyboard and a serial mouse give them, the window shows the picture the
 // headless capture of the same screen shows, and closing the window runs the
 // program's exit chain and ends the run with exit code 255.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/read_gif.h"
 #include "x_session.h"
 
 namespace platform::testing {
@@ -290,28 +290,14 @@ bool WaitForMessage(const Process& process, const std::string& text) {
   return false;
 }
 
-// Whether any pixel of any image of the GIF (giflib decodes it) has the colour;
-// nullopt when the file does not decode.
+// Whether any picture of the GIF has the colour; nullopt when it does not decode.
 std::optional<bool> GifHasColour(const std::filesystem::path& path, uint32_t colour) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (!gif) return std::nullopt;
-  std::optional<bool> found;
-  if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
-    found = false;
-    for (int i = 0; i < gif->ImageCount; ++i) {
-      const SavedImage& image = gif->SavedImages[i];
-      const ColorMapObject* map =
-          image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-      const int count = image.ImageDesc.Width * image.ImageDesc.Height;
-      for (int p = 0; p < count; ++p) {
-        const GifColorType c = map->Colors[image.RasterBits[p]];
-        if ((uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue) == colour) found = true;
-      }
-    }
+  const support::DecodedGif gif = support::ReadGif(path);
+  if (gif.pictures.empty()) return std::nullopt;
+  for (const support::GifPicture& picture : gif.pictures) {
+    if (std::find(picture.rgb.begin(), picture.rgb.end(), colour) != picture.rgb.end()) return true;
   }
-  DGifCloseFile(gif, &error);
-  return found;
+  return false;
 }
 
 TEST_F(WindowTest, CtrlF5RecordsAndTheEndOfTheProgramFinishesARecording) {

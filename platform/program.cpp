@@ -8,10 +8,12 @@
 
 #include "platform/bios/bios_data.h"
 #include "platform/bios/cp437.h"
+#include "platform/bios/font.h"
 #include "platform/bios/key_codes.h"
 #include "platform/exit_codes.h"
 #include "platform/frontend/headless.h"
 #include "platform/frontend/png.h"
+#include "platform/frontend/screen_recorder.h"
 #include "platform/frontend/script.h"
 #include "platform/frontend/settings.h"
 #include "platform/frontend/text_screen.h"
@@ -40,6 +42,14 @@ std::optional<PcConfig> ConfigFrom(const frontend::Settings& settings, bool wind
   }
   config.current_directory = std::filesystem::current_path();
   config.runtime = runtime::RuntimeSettingsFromEnvironment();
+  // The video BIOS's fonts come from the host's console fonts (UNCHAINED_FONT_DIR);
+  // without them no PC can start, so say so before there is one.
+  try {
+    bios::RomFonts();
+  } catch (const std::runtime_error& e) {
+    *error = e.what();
+    return std::nullopt;
+  }
   return config;
 }
 
@@ -60,7 +70,7 @@ std::string TextScreen(Pc& pc) {
                                     bios::Cp437ToUnicode);
 }
 
-frontend::HeadlessDevices DevicesOf(Pc& pc) {
+frontend::HeadlessDevices DevicesOf(Pc& pc, frontend::ScreenRecorder& recorder) {
   frontend::HeadlessDevices d;
   d.type_key = [&pc](std::string_view name) {
     if (auto key = bios::KeyFromName(name)) pc.keyboard().Type(*key);
@@ -76,12 +86,22 @@ frontend::HeadlessDevices DevicesOf(Pc& pc) {
       pc.mouse()->Release(button);
     }
   };
-  d.capture_png = [&pc](const std::string& path, std::string* error) {
+  d.capture_png = [&pc, &recorder](const std::string& path, std::string* error) {
     vga::Frame frame;
     vga::RenderFrame(pc.vga().state(), pc.vga().retraces(), frame);
+    recorder.OnCapture(frame);
     return WritePng(path, frame, error);
   };
   d.text_screen_utf8 = [&pc] { return TextScreen(pc); };
+  d.record_start = [&recorder](const std::string& path, std::string* error) {
+    return recorder.Start(path, error);
+  };
+  d.record_stop = [&recorder](std::string* summary, std::string* error) {
+    frontend::RecordingSummary done;
+    if (!recorder.Stop(&done, error)) return false;
+    *summary = done.ToString();
+    return true;
+  };
   return d;
 }
 
@@ -162,8 +182,12 @@ int RunProgram(const Program& program) {
     if (front_end.Open(&error)) return RunOnPc(pc, program);
     std::cerr << "unchained: no window: " << error << "; running headless\n";
   }
-  frontend::HeadlessFrontEnd headless(pc.machine(), std::move(start->script), DevicesOf(pc),
-                                      settings.capture_dir, settings.idle_limit_ms);
+  // A recording still running when the program ends is written as it goes out of scope.
+  frontend::ScreenRecorder recorder(pc);
+  pc.vga().set_retrace_listener([&recorder] { recorder.OnRetrace(); });
+  frontend::HeadlessFrontEnd headless(pc.machine(), std::move(start->script),
+                                      DevicesOf(pc, recorder), settings.capture_dir,
+                                      settings.idle_limit_ms);
   pc.keyboard().set_wait_listener(
       [&headless](bios::KeyWait wait) { headless.OnKeyWait(wait == bios::KeyWait::kBlocking); });
   return RunOnPc(pc, program, [&headless] { headless.Start(); });

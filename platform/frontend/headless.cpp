@@ -101,6 +101,10 @@ void HeadlessFrontEnd::Execute(const Command& command) {
     case CommandKind::kCaptureText:
       Capture(command);
       break;
+    case CommandKind::kRecordStart:
+    case CommandKind::kRecordStop:
+      Record(command);
+      break;
     case CommandKind::kWaitKey:
     case CommandKind::kSleep:
       break;
@@ -126,6 +130,25 @@ void HeadlessFrontEnd::Capture(const Command& command) {
   out << text;
   out.close();
   if (!out) End(kExitCaptureFailed, "unchained: " + where + "cannot write the file");
+}
+
+void HeadlessFrontEnd::Record(const Command& command) {
+  const std::string where = script_.name + ":" + std::to_string(command.line) + ": ";
+  std::string error = "there is no display to record";
+  if (command.kind == CommandKind::kRecordStart) {
+    std::error_code ec;
+    std::filesystem::create_directories(capture_dir_, ec);
+    const std::filesystem::path path = capture_dir_ / command.argument;
+    if (!devices_.record_start || !devices_.record_start(path.string(), &error)) {
+      End(kExitCaptureFailed, "unchained: " + where + error);
+    }
+    return;
+  }
+  std::string summary;
+  if (!devices_.record_stop || !devices_.record_stop(&summary, &error)) {
+    End(kExitCaptureFailed, "unchained: " + where + error);
+  }
+  if (log_) *log_ << "unchained: recorded " << summary << '\n' << std::flush;
 }
 
 void HeadlessFrontEnd::End(int code, const std::string& message) {

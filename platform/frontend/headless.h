@@ -6,9 +6,9 @@
 //
 // When the script has no more commands (or there is none), a blocking key read
 // ends the run with kExitScriptExhausted (125) and a message on the log; so does
-// key polling that goes on for the idle limit of virtual time. A capture that
-// cannot be written ends the run with kExitCaptureFailed (124); the capture
-// directory is made when it does not exist.
+// key polling that goes on for the idle limit of virtual time. A capture or a
+// recording that cannot be written ends the run with kExitCaptureFailed (124);
+// the capture directory is made when it does not exist.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,10 @@ struct HeadlessDevices {
   // Renders the frame on display and writes it as PNG; false with a reason on failure.
   std::function<bool(const std::string& path, std::string* error)> capture_png;
   std::function<std::string()> text_screen_utf8;
+  // Starts recording the monitor into the file; false with a reason on failure.
+  std::function<bool(const std::string& path, std::string* error)> record_start;
+  // Ends it: its summary, or false with a reason.
+  std::function<bool(std::string* summary, std::string* error)> record_stop;
 };
 
 class HeadlessFrontEnd {
@@ -74,6 +78,7 @@ class HeadlessFrontEnd {
   void RunCommands();
   void Execute(const Command& command);
   void Capture(const Command& command);
+  void Record(const Command& command);
   [[noreturn]] void End(int code, const std::string& message);
   std::string WaitName(bool blocking, int function) const;
   std::string InputLeft() const;

@@ -15,7 +15,7 @@ struct CommandSpec {
   std::string_view what;  // what the arguments are, for "missing ..." messages
 };
 
-constexpr std::array<CommandSpec, 8> kCommands = {{
+constexpr std::array<CommandSpec, 10> kCommands = {{
     {"wait-key", CommandKind::kWaitKey, 0, ""},
     {"key", CommandKind::kKey, 1, "a key name"},
     {"sleep", CommandKind::kSleep, 1, "a number of milliseconds"},
@@ -24,6 +24,8 @@ constexpr std::array<CommandSpec, 8> kCommands = {{
     {"mouse", CommandKind::kMouse, 2, "DX and DY in mickeys"},
     {"press", CommandKind::kPress, 1, "a button (left, right, middle)"},
     {"release", CommandKind::kRelease, 1, "a button (left, right, middle)"},
+    {"record-start", CommandKind::kRecordStart, 1, "a file name ending in .gif or .mp4"},
+    {"record-stop", CommandKind::kRecordStop, 0, ""},
 }};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -70,7 +72,9 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
 }
 
 // Captures land in the capture directory and nowhere else.
-std::optional<std::string> CheckFileName(std::string_view name, std::string_view extension) {
+// `shown` names the endings allowed, when there is more than the one checked.
+std::optional<std::string> CheckFileName(std::string_view name, std::string_view extension,
+                                         std::string_view shown = {}) {
   for (char c : name) {
     if (c == '/' || c == '\\') return Quoted(name) + " contains a path separator";
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
@@ -79,7 +83,8 @@ std::optional<std::string> CheckFileName(std::string_view name, std::string_view
   }
   if (name.find("..") != std::string_view::npos) return Quoted(name) + " contains '..'";
   if (!EndsWithIgnoringCase(name, extension) || name.size() == extension.size()) {
-    return Quoted(name) + " is not a name ending in " + std::string(extension);
+    return Quoted(name) + " is not a name ending in " +
+           std::string(shown.empty() ? extension : shown);
   }
   return std::nullopt;
 }
@@ -92,7 +97,15 @@ std::optional<std::string> FillArguments(const CommandSpec& spec,
   std::string error;
   switch (spec.kind) {
     case CommandKind::kWaitKey:
+    case CommandKind::kRecordStop:
       return std::nullopt;
+    case CommandKind::kRecordStart: {
+      const std::string_view ending = EndsWithIgnoringCase(words[1], ".mp4") ? ".mp4" : ".gif";
+      const std::optional<std::string> bad = CheckFileName(words[1], ending, ".gif or .mp4");
+      if (bad) return name + ": " + *bad;
+      command.argument = std::string(words[1]);
+      return std::nullopt;
+    }
     case CommandKind::kKey:
       if (!is_key_name || !is_key_name(words[1])) {
         return name + ": unknown key name " + Quoted(words[1]);
@@ -168,6 +181,7 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& name
   };
 
   int line_number = 0;
+  int recording_since = 0;  // the line of the record-start that runs, 0 when none
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
@@ -207,6 +221,17 @@ std::optional<Script> ParseScript(std::string_view text, const std::string& name
       fail(line_number, std::move(*bad));
       continue;
     }
+    if (command.kind == CommandKind::kRecordStart && recording_since > 0) {
+      fail(line_number, "record-start: a recording runs already (from line " +
+                            std::to_string(recording_since) + ")");
+      continue;
+    }
+    if (command.kind == CommandKind::kRecordStop && recording_since == 0) {
+      fail(line_number, "record-stop: no recording runs");
+      continue;
+    }
+    if (command.kind == CommandKind::kRecordStart) recording_since = line_number;
+    if (command.kind == CommandKind::kRecordStop) recording_since = 0;
     script.commands.push_back(std::move(command));
   }
   if (!ok) return std::nullopt;

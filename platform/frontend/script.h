@@ -6,6 +6,11 @@
 //   sleep MS              let MS milliseconds of virtual time pass
 //   capture FILE.png      the frame on display, into the capture directory
 //   capture-text FILE.txt the text screen as UTF-8 lines
+//   record-start FILE     record every picture from now on, into the capture
+//                         directory: FILE.gif an animated GIF, FILE.mp4 a video
+//                         (through ffmpeg); one recording at a time
+//   record-stop           end the recording and write it (the end of the run
+//                         does too)
 //   mouse DX DY           mouse motion in mickeys
 //   press BUTTON          left, right or middle
 //   release BUTTON
@@ -40,6 +45,8 @@ enum class CommandKind : uint8_t {
   kMouse,
   kPress,
   kRelease,
+  kRecordStart,
+  kRecordStop,
 };
 
 // Mouse buttons as the mouse driver numbers them.
@@ -50,7 +57,7 @@ inline constexpr int kMiddleButton = 2;
 struct Command {
   CommandKind kind = CommandKind::kWaitKey;
   int line = 0;          // 1-based line of the script it came from
-  std::string argument;  // key name (kKey) or file name (kCapture, kCaptureText)
+  std::string argument;  // key name (kKey) or file name (kCapture, kCaptureText, kRecordStart)
   uint32_t ms = 0;       // kSleep
   int dx = 0, dy = 0;    // kMouse
   int button = 0;        // kPress, kRelease

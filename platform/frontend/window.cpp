@@ -18,6 +18,7 @@
 #include "platform/dos/mouse_driver.h"
 #include "platform/exit_codes.h"
 #include "platform/frontend/png.h"
+#include "platform/frontend/screen_recorder.h"
 #include "platform/frontend/window_overlay.h"
 #include "platform/pc.h"
 #include "platform/vga/scanout.h"
@@ -110,6 +111,8 @@ struct WindowFrontEnd::Impl {
   void SetCapture(bool on);
   void ToggleFullScreen();
   void SaveCapture();
+  void ToggleRecording();
+  void ShowNotice(std::string text);
 
   Pc& pc_;
   std::string name_;
@@ -146,6 +149,8 @@ struct WindowFrontEnd::Impl {
 
   bool closing_ = false;
   bool exit_thrown_ = false;
+  // Last, so that a recording still running is written before the rest goes.
+  ScreenRecorder recorder_{pc_};
 };
 
 WindowFrontEnd::Impl::~Impl() {
@@ -230,6 +235,7 @@ bool WindowFrontEnd::Impl::Open(std::string* error) {
 }
 
 void WindowFrontEnd::Impl::OnRetrace() {
+  recorder_.OnRetrace();
   Pace(pc_.machine().now(), false);
   PumpEvents();
   FlushMotion();
@@ -344,6 +350,11 @@ bool WindowFrontEnd::Impl::HandleKey(const SDL_KeyboardEvent& key) {
     if (enter && (mod & KMOD_ALT) != 0) {
       kept_[code] = true;
       if (key.repeat == 0) ToggleFullScreen();
+      return false;
+    }
+    if (code == SDL_SCANCODE_F5 && (mod & KMOD_CTRL) != 0) {
+      kept_[code] = true;
+      if (key.repeat == 0) ToggleRecording();
       return false;
     }
     if (code == SDL_SCANCODE_F12) {
@@ -566,16 +577,47 @@ void WindowFrontEnd::Impl::SaveCapture() {
   // The emulated screen as the PC shows it: the window's own text is never in it.
   vga::Frame frame;
   vga::RenderFrame(pc_.vga().state(), pc_.vga().retraces(), frame);
+  recorder_.OnCapture(frame);
   std::string why;
   if (WritePng(path.string(), frame, &why)) {
     std::cerr << "unchained: saved " << path.string() << "\n";
-    notice_ = CaptureNotice(path);
+    ShowNotice(CaptureNotice(path));
   } else {
     std::cerr << "unchained: " << path.string() << ": " << why << "\n";
-    notice_ = "capture failed: " + why;
+    ShowNotice("capture failed: " + why);
   }
+}
+
+// The notice is drawn over the window's picture only, so never recorded.
+void WindowFrontEnd::Impl::ShowNotice(std::string text) {
+  notice_ = std::move(text);
   notice_until_ = Clock::now() + kNoticeTime;
   redraw_ = true;
+}
+
+void WindowFrontEnd::Impl::ToggleRecording() {
+  std::string why;
+  if (recorder_.recording()) {
+    RecordingSummary summary;
+    if (recorder_.Stop(&summary, &why)) {
+      std::cerr << "unchained: recorded " << summary.ToString() << "\n";
+      ShowNotice(CaptureNotice(summary.path));
+    } else {
+      std::cerr << "unchained: " << why << "\n";
+      ShowNotice("recording failed: " + why);
+    }
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(settings_.capture_dir, ec);
+  const std::filesystem::path path = NextCapturePath(settings_.capture_dir, name_, ".gif");
+  if (recorder_.Start(path, &why)) {
+    std::cerr << "unchained: recording " << path.string() << "\n";
+    ShowNotice(RecordingNotice(path));
+  } else {
+    std::cerr << "unchained: " << why << "\n";
+    ShowNotice("recording failed: " + why);
+  }
 }
 
 WindowFrontEnd::WindowFrontEnd(Pc& pc, std::string program_name, const Settings& settings)

@@ -11,6 +11,8 @@
 // Keys the window keeps for itself:
 //   Alt+Enter  full screen on and off
 //   F12        the frame on display as PNG into the capture directory
+//   Ctrl+F5    starts recording what the monitor shows as an animated GIF into the
+//              capture directory, and stops it (the end of the program does too)
 //   Ctrl+F10   releases the captured mouse; a click in the window captures it again
 //   Ctrl+F1    the help for these keys over the picture, until any key (which the PC
 //              does not get either)

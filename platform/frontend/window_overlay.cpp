@@ -17,6 +17,7 @@ const std::vector<std::string>& WindowHelpLines() {
       "           (a click takes it again)",
       "Alt+Enter  full screen on and off",
       "F12        save the picture (PNG)",
+      "Ctrl+F5    record (GIF); again: stop",
       "Ctrl+F1    this help",
       "",
       "Any key closes the help.",
@@ -24,22 +25,34 @@ const std::vector<std::string>& WindowHelpLines() {
   return lines;
 }
 
-std::filesystem::path NextCapturePath(const std::filesystem::path& dir, const std::string& name) {
+std::filesystem::path NextCapturePath(const std::filesystem::path& dir, const std::string& name,
+                                      const std::string& extension) {
   std::error_code ec;
   std::filesystem::path path;
   for (int n = 1; n < 100000; ++n) {
-    char file[16];
-    std::snprintf(file, sizeof file, "-%04d.png", n);
-    path = dir / (name + file);
+    char number[16];
+    std::snprintf(number, sizeof number, "-%04d", n);
+    path = dir / (name + number + extension);
     if (!std::filesystem::exists(path, ec)) break;
   }
   return path;
 }
 
-std::string CaptureNotice(const std::filesystem::path& path) {
+namespace {
+
+// The file's folder's name and its own, short enough for a 320-pixel picture.
+std::string ShortName(const std::filesystem::path& path) {
   std::filesystem::path folder = path.parent_path().filename();
   if (folder == "." || folder == "..") folder.clear();
-  return "saved " + (folder.empty() ? path.filename() : folder / path.filename()).string();
+  return (folder.empty() ? path.filename() : folder / path.filename()).string();
+}
+
+}  // namespace
+
+std::string CaptureNotice(const std::filesystem::path& path) { return "saved " + ShortName(path); }
+
+std::string RecordingNotice(const std::filesystem::path& path) {
+  return "recording " + ShortName(path);
 }
 
 OverlayRect PictureRect(int w, int h) {

@@ -14,12 +14,16 @@ namespace platform::frontend {
 // The window's keys as the help shows them, one a line.
 const std::vector<std::string>& WindowHelpLines();
 
-// The first NAME-NNNN.png in `dir` that does not exist yet (numbers from 0001).
-std::filesystem::path NextCapturePath(const std::filesystem::path& dir, const std::string& name);
+// The first NAME-NNNN.png (or another extension) in `dir` that does not exist
+// yet (numbers from 0001).
+std::filesystem::path NextCapturePath(const std::filesystem::path& dir, const std::string& name,
+                                      const std::string& extension = ".png");
 
 // The notice for a capture saved at `path`: its folder's name and its own
 // ("saved captures/demo-0001.png"), short enough for a 320-pixel picture.
 std::string CaptureNotice(const std::filesystem::path& path);
+// The notice for a recording started into `path` ("recording captures/demo-0001.gif").
+std::string RecordingNotice(const std::filesystem::path& path);
 
 struct OverlayRect {
   int x = 0, y = 0, w = 0, h = 0;

@@ -6,6 +6,11 @@ error) go into OUT/NAME/, and OUT/index.html is a contact sheet that shows each
 one's frames in the order of its script with the console text beneath, the
 demos first, then the examples, then the programs.
 
+Each run also records a clip of what the monitor shows (OUT/NAME/NAME.gif, or
+.mp4 with --clip mp4): the tour runs a copy of the script with record-start
+before its first capture or mouse input and record-stop once CLIP_MS of its sleeps have
+passed (or at the end of the run), and the sheet plays it beside the captures.
+
 Exit status 1 when any capture of any script is missing, 0 otherwise."""
 
 import argparse
@@ -17,6 +22,7 @@ import subprocess
 import sys
 
 TIMEOUT_S = 600
+CLIP_MS = 3000
 GROUPS = ("demos", "examples", "programs")
 
 
@@ -30,6 +36,27 @@ def steps(script):
     return found
 
 
+def with_clip(script_text, clip):
+    """The script with the recording of the clip around its first part."""
+    out, recording, slept, stopped = [], False, 0, False
+    for line in script_text.splitlines():
+        words = line.split("#", 1)[0].split()
+        if not recording and not stopped and words and words[0] in ("capture", "mouse", "press"):
+            out.append("record-start " + clip)
+            recording = True
+        if recording and len(words) == 2 and words[0] == "sleep" and words[1].isdigit() \
+                and slept + int(words[1]) >= CLIP_MS:
+            # The sleep is split where the clip ends: the run keeps its timing.
+            rest = slept + int(words[1]) - CLIP_MS
+            out += ["sleep %d" % (CLIP_MS - slept), "record-stop", "sleep %d" % rest]
+            recording, stopped = False, True
+            continue
+        out.append(line)
+        if recording and len(words) == 2 and words[0] == "sleep" and words[1].isdigit():
+            slept += int(words[1])
+    return "\n".join(out) + "\n"
+
+
 def description(demo_dir):
     path = demo_dir / "description.txt"
     if not path.exists():
@@ -38,11 +65,15 @@ def description(demo_dir):
     return lines[0].strip() if lines else ""
 
 
-def run(name, folder, bin_dir, data_dir, out_dir):
+def run(name, folder, bin_dir, data_dir, out_dir, clip):
     script = folder / "tour.script"
     demo_out = out_dir / name
     shutil.rmtree(demo_out, ignore_errors=True)
     demo_out.mkdir(parents=True)
+    if clip:
+        recorded = demo_out / "tour-recorded.script"
+        recorded.write_text(with_clip(script.read_text(), clip))
+        script = recorded
     env = dict(os.environ)
     env.update({
         "UNCHAINED_FRONTEND": "headless",
@@ -68,8 +99,9 @@ body { font-family: sans-serif; background: #222; color: #ddd; margin: 2em; }
 section { margin-bottom: 3em; }
 h2 { margin-bottom: 0.2em; }
 .frames { display: flex; flex-wrap: wrap; gap: 1em; }
+.clip img, .clip video { outline: 2px solid #4a4; }
 figure { margin: 0; }
-img { width: 320px; aspect-ratio: 4 / 3; image-rendering: pixelated; background: #000; }
+img, video { width: 320px; aspect-ratio: 4 / 3; image-rendering: pixelated; background: #000; }
 figcaption { font-size: 80%; color: #aaa; }
 pre { background: #000; color: #ccc; padding: 0.5em; overflow-x: auto; }
 .missing { width: 320px; height: 240px; border: 2px dashed #c44; color: #f66;
@@ -93,6 +125,15 @@ def sheet(results, out_dir):
         cls = "" if code == 0 else " class='bad'"
         parts.append("<p%s>exit code %s</p>" % (cls, "none (timed out)" if code is None else code))
         parts.append("<div class='frames'>")
+        clip = r.get("clip")
+        if clip and (out_dir / name / clip).exists():
+            link = html.escape(name + "/" + clip)
+            if clip.endswith(".mp4"):
+                shown = "<video src='%s' autoplay loop muted playsinline></video>" % link
+            else:
+                shown = "<img src='%s' alt='%s'>" % (link, html.escape(clip))
+            parts.append("<figure class='clip'><a href='%s'>%s</a><figcaption>%s (recording)</figcaption></figure>"
+                         % (link, shown, html.escape(clip)))
         for kind, file in r["steps"]:
             path = out_dir / name / file
             link = html.escape(name + "/" + file)
@@ -121,6 +162,8 @@ def main():
     parser.add_argument("--data", default="build/data", help="the demos' current directory")
     parser.add_argument("--out", default="out/tour", help="where captures and the sheet go")
     parser.add_argument("--only", action="append", help="run only this demo (may repeat)")
+    parser.add_argument("--clip", choices=("gif", "mp4", "none"), default="gif",
+                        help="the recording of each run (mp4 needs ffmpeg)")
     args = parser.parse_args()
     source, bin_dir = pathlib.Path(args.source), pathlib.Path(args.bin)
     data_dir, out_dir = pathlib.Path(args.data), pathlib.Path(args.out)
@@ -146,7 +189,8 @@ def main():
     for name in names:
         print("tour: " + name, flush=True)
         folder = folders[name]
-        code = run(name, folder, bin_dir, data_dir, out_dir)
+        clip = None if args.clip == "none" else name + "." + args.clip
+        code = run(name, folder, bin_dir, data_dir, out_dir, clip)
         found = steps(folder / "tour.script")
         for _, file in found:
             if not (out_dir / name / file).exists():
@@ -155,7 +199,7 @@ def main():
         if code != 0:
             print("tour: %s: exit code %s" % (name, code), file=sys.stderr)
         results.append({"name": name, "group": folder.parent.name, "description": description(folder),
-                        "code": code, "steps": found})
+                        "code": code, "steps": found, "clip": clip})
     sheet(results, out_dir)
     print("tour: contact sheet in " + str(out_dir / "index.html"))
     return 1 if missing else 0

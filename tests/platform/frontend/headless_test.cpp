@@ -336,6 +336,64 @@ TEST(Headless, AFailedCaptureEndsTheRunAndSaysWhere) {
   EXPECT_EQ(log.str(), "unchained: test.script:3: " + (dir / "x.png").string() + ": disk full\n");
 }
 
+TEST(Headless, RecordingsStartAndStopAtTheirMomentsInTheCaptureDirectory) {
+  FakePc pc;
+  const std::filesystem::path dir = FreshDir("headless_record") / "made";
+  std::vector<std::string> events;
+  HeadlessDevices devices;
+  devices.record_start = [&](const std::string& path, std::string*) {
+    events.push_back("start " + path + pc.At());
+    return true;
+  };
+  devices.record_stop = [&](std::string* summary, std::string*) {
+    events.push_back("stop" + pc.At());
+    *summary = "clip.gif: 3 frames";
+    return true;
+  };
+  std::ostringstream log;
+  HeadlessFrontEnd fe(pc.machine, MustParse("record-start clip.gif\nsleep 40\nrecord-stop\n"),
+                      devices, dir);
+  fe.set_log(&log);
+  fe.Start();
+  pc.StartTicks(kNsPerMs);
+  while (!fe.exhausted()) pc.machine.Hlt();
+  EXPECT_EQ(events, (std::vector<std::string>{"start " + (dir / "clip.gif").string() + " @0ms",
+                                              "stop @40ms"}));
+  EXPECT_TRUE(std::filesystem::is_directory(dir));
+  EXPECT_EQ(log.str(), "unchained: recorded clip.gif: 3 frames\n");
+}
+
+TEST(Headless, ARecordingThatFailsEndsTheRunAndSaysWhere) {
+  struct Case {
+    bool start_fails;
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {true, "record-start a.gif\n", "unchained: test.script:1: a.gif: cannot be made\n"},
+      {false, "record-start a.gif\n# then\nrecord-stop\n",
+       "unchained: test.script:3: a.gif: disk full\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    FakePc pc;
+    HeadlessDevices devices;
+    devices.record_start = [&](const std::string&, std::string* error) {
+      *error = "a.gif: cannot be made";
+      return !c.start_fails;
+    };
+    devices.record_stop = [](std::string*, std::string* error) {
+      *error = "a.gif: disk full";
+      return false;
+    };
+    std::ostringstream log;
+    HeadlessFrontEnd fe(pc.machine, MustParse(c.script), devices, FreshDir("headless_record_bad"));
+    fe.set_log(&log);
+    EXPECT_EQ(RunToExit([&] { fe.Start(); }), kExitCaptureFailed);
+    EXPECT_EQ(log.str(), c.message);
+  }
+}
+
 TEST(Headless, ABadScriptIsRefusedBeforeTheProgramStarts) {
   const std::filesystem::path dir = FreshDir("headless_bad_script");
   std::filesystem::create_directories(dir);

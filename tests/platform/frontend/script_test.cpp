@@ -58,6 +58,8 @@ TEST(Script, GoodLinesBecomeCommands) {
        .kind = CommandKind::kKey,
        .argument = "Enter"},
       {.line = "sleep 20\r", .kind = CommandKind::kSleep, .ms = 20},
+      {.line = "record-start clip.gif", .kind = CommandKind::kRecordStart, .argument = "clip.gif"},
+      {.line = "record-start CLIP.MP4", .kind = CommandKind::kRecordStart, .argument = "CLIP.MP4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -117,6 +119,13 @@ TEST(Script, BadLinesAreRefusedWithTheirReason) {
       {"press", "press: missing a button (left, right, middle)"},
       {"press up", "press: unknown button 'up' (left, right, middle)"},
       {"release Left", "release: unknown button 'Left' (left, right, middle)"},
+      {"record-start", "record-start: missing a file name ending in .gif or .mp4"},
+      {"record-start a.png", "record-start: 'a.png' is not a name ending in .gif or .mp4"},
+      {"record-start .mp4", "record-start: '.mp4' is not a name ending in .gif or .mp4"},
+      {"record-start clips/a.gif", "record-start: 'clips/a.gif' contains a path separator"},
+      {"record-start a.gif b.gif", "record-start: extra argument 'b.gif'"},
+      {"record-stop now", "record-stop: extra argument 'now'"},
+      {"record-stop", "record-stop: no recording runs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -128,6 +137,34 @@ TEST(Script, BadLinesAreRefusedWithTheirReason) {
     EXPECT_EQ(errors[0].line, 3);
     EXPECT_EQ(errors[0].reason, c.reason);
     EXPECT_EQ(errors[0].ToString(), std::string("test.script:3: ") + c.reason);
+  }
+}
+
+TEST(Script, RecordingsRunOneAtATimeFromStartToStop) {
+  struct Case {
+    const char* text;
+    int bad_line;  // 0: the script is good
+    const char* reason = "";
+  };
+  const Case cases[] = {
+      {"record-start a.gif\nsleep 10\nrecord-stop\nrecord-start b.mp4\nrecord-stop\n", 0},
+      {"record-start a.gif\nsleep 10\n", 0},  // the end of the run finishes it
+      {"record-start a.gif\nrecord-start b.gif\n", 2,
+       "record-start: a recording runs already (from line 1)"},
+      {"record-start a.gif\nrecord-stop\nrecord-stop\n", 3, "record-stop: no recording runs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<ScriptError> errors;
+    const std::optional<Script> script = Parse(c.text, &errors);
+    if (c.bad_line == 0) {
+      EXPECT_TRUE(script.has_value()) << (errors.empty() ? "" : errors[0].ToString());
+      continue;
+    }
+    EXPECT_FALSE(script.has_value());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].line, c.bad_line);
+    EXPECT_EQ(errors[0].reason, c.reason);
   }
 }
 

@@ -35,6 +35,12 @@ TEST(WindowOverlay, CapturesTakeTheFirstFreeNumber) {
     for (const std::string& file : c.present) support::WriteFile(dir / file, "x");
     EXPECT_EQ(NextCapturePath(dir, "demo"), dir / c.next);
   }
+  // Recordings count on their own extension.
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  support::WriteFile(dir / "demo-0001.gif", "x");
+  EXPECT_EQ(NextCapturePath(dir, "demo", ".gif"), dir / "demo-0002.gif");
+  EXPECT_EQ(NextCapturePath(dir, "demo"), dir / "demo-0001.png");
   fs::remove_all(dir);
 }
 
@@ -46,6 +52,8 @@ TEST(WindowOverlay, TheNoticeNamesTheFolderAndTheFile) {
       {"a-0001.png", "saved a-0001.png"},
   };
   for (const auto& [path, notice] : cases) EXPECT_EQ(CaptureNotice(path), notice) << path;
+  EXPECT_EQ(RecordingNotice("/home/u/captures/flidemo-0002.gif"),
+            "recording captures/flidemo-0002.gif");
 }
 
 TEST(WindowOverlay, TextIsLaidOutInGlyphCellsInsideItsPanel) {
@@ -120,7 +128,7 @@ TEST(WindowOverlay, MickeysMoveThePointerAcrossTheScreenAsTheHostCrossesThePictu
 TEST(WindowOverlay, TheHelpNamesEveryKeyTheWindowKeeps) {
   std::string help;
   for (const std::string& line : WindowHelpLines()) help += line + "\n";
-  for (const char* key : {"Ctrl+F10", "Alt+Enter", "F12", "Ctrl+F1"}) {
+  for (const char* key : {"Ctrl+F10", "Alt+Enter", "F12", "Ctrl+F5", "Ctrl+F1"}) {
     EXPECT_NE(help.find(key), std::string::npos) << key;
   }
   // It fits a 320x240 picture in the 8x8 font with its margins: 38 columns, 28 rows.

@@ -83,6 +83,14 @@ TEST(Tour, TheContactSheetHasAFrameForEveryCaptureOfEveryTourScript) {
       last = at;
     }
     EXPECT_TRUE(fs::exists(out / name / "console.txt")) << name;
+    // Its clip, a recording of the run, plays on the sheet before the captures.
+    const std::string clip = name + "/" + name + ".gif";
+    EXPECT_EQ(support::ReadFile(out / clip).substr(0, 6), "GIF89a") << clip;
+    const size_t clip_at = sheet.find("<img src='" + clip + "'");
+    EXPECT_NE(clip_at, std::string::npos) << clip << " is not on the sheet";
+    if (!captures.empty()) {
+      EXPECT_LT(clip_at, sheet.find("<img src='" + name + "/" + captures.front() + "'")) << clip;
+    }
   }
   EXPECT_GT(demos, 0) << "no demo has a tour script";
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/read_gif.h"
 #include "x_session.h"
 
 namespace platform::testing {
@@ -278,6 +279,53 @@ TEST_F(WindowTest, F12SavesNumberedCapturesAndTheNoticeIsTheWindowsOnly) {
   // F12 is the window's: the program saw only Escape.
   EXPECT_EQ(keyecho->out(), "keyecho ready, mouse present\nbye\n");
   EXPECT_NE(keyecho->err().find("saved caps/keyecho-0001.png"), std::string::npos)
+      << keyecho->err();
+}
+
+// Waits until the program's standard error holds `text`.
+bool WaitForMessage(const Process& process, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (process.err().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return false;
+}
+
+// Whether any picture of the GIF has the colour; nullopt when it does not decode.
+std::optional<bool> GifHasColour(const std::filesystem::path& path, uint32_t colour) {
+  const support::DecodedGif gif = support::ReadGif(path);
+  if (gif.pictures.empty()) return std::nullopt;
+  for (const support::GifPicture& picture : gif.pictures) {
+    if (std::find(picture.rgb.begin(), picture.rgb.end(), colour) != picture.rgb.end()) return true;
+  }
+  return false;
+}
+
+TEST_F(WindowTest, CtrlF5RecordsAndTheEndOfTheProgramFinishesARecording) {
+  const auto dir = FreshDirectory("ctrlf5");
+  auto keyecho =
+      Start("keyecho", dir, {{"UNCHAINED_CAPTURE_DIR", "caps"}}, "keyecho ready, mouse present\n");
+  ASSERT_FALSE(window_.empty());
+  Xdotool("windowfocus --sync " + window_);
+  Xdotool("key ctrl+F5");
+  ASSERT_TRUE(WaitForMessage(*keyecho, "recording caps/keyecho-0001.gif")) << keyecho->err();
+  std::this_thread::sleep_for(milliseconds(200));
+  std::string why;
+  const auto with_notice = Screenshot(*x_, window_, &why);
+  ASSERT_TRUE(with_notice.has_value()) << why;
+  EXPECT_EQ(with_notice->at(30, 30), kPanel);
+  Xdotool("key ctrl+F5");
+  ASSERT_TRUE(WaitForMessage(*keyecho, "recorded caps/keyecho-0001.gif")) << keyecho->err();
+  EXPECT_EQ(GifHasColour(dir / "caps/keyecho-0001.gif", kPanel), std::optional<bool>(false))
+      << "the notice is not in the recording";
+  // The second runs until the program ends.
+  Xdotool("key ctrl+F5");
+  ASSERT_TRUE(WaitForMessage(*keyecho, "recording caps/keyecho-0002.gif")) << keyecho->err();
+  Xdotool("key Escape");
+  EXPECT_EQ(keyecho->WaitForExit(kPatience), 3) << keyecho->err();
+  EXPECT_EQ(keyecho->out(), "keyecho ready, mouse present\nbye\n");
+  EXPECT_EQ(GifHasColour(dir / "caps/keyecho-0002.gif", kPanel), std::optional<bool>(false))
       << keyecho->err();
 }
 

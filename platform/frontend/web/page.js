@@ -120,9 +120,17 @@ var UnchainedPage = (function() {
     push({kind: e.type === 'mousedown' ? 4 : 5, values: [pcButton[e.button]]});
   }
 
-  function tick() {
-    due = true;
-    requestAnimationFrame(tick);
+  // A frame may be presented once per frame of the screen: after each present
+  // the next is due at the browser's next frame. No loop runs while the
+  // picture stands still.
+  var framePending = false;
+  function nextFrame() {
+    if (framePending) return;
+    framePending = true;
+    requestAnimationFrame(function() {
+      framePending = false;
+      due = true;
+    });
   }
 
   function start() {
@@ -140,7 +148,6 @@ var UnchainedPage = (function() {
     document.addEventListener('mousedown', onButton);
     document.addEventListener('mouseup', onButton);
     canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
-    requestAnimationFrame(tick);
   }
 
   var page = {
@@ -156,6 +163,7 @@ var UnchainedPage = (function() {
     frameDue: function() { return due; },
     present: function(rgba, width, height) {
       due = false;
+      nextFrame();
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;

@@ -102,6 +102,8 @@ struct PageFrontEnd::Impl {
   bool TakeEvents();  // true when any event was input for the PC
   void Key(const char* code, bool down);
   void Button(int button, bool down);
+  // Pointer motion by dx, dy CSS pixels across a canvas of width x height.
+  void Motion(int dx, int dy, int width, int height);
   void Present();
   void Report();
   double VirtualMs() const { return static_cast<double>(pc_.machine().now()) / 1e6; }
@@ -185,31 +187,9 @@ bool PageFrontEnd::Impl::TakeEvents() {
       case kKeyUp:
         Key(code, kind == kKeyDown);
         break;
-      case kMotion: {
-        if (!pc_.mouse()) break;
-        const MouseDriver& mouse = *pc_.mouse();
-        // The pointer moves in CSS pixels across the canvas, values[2] x values[3].
-        const int width = std::max(1, values[2]);
-        const int height = std::max(1, values[3]);
-        MickeyFraction per_x = OneToOneMickeys(width, mouse.screen_span_x(), mouse.ratio_x());
-        MickeyFraction per_y = OneToOneMickeys(height, mouse.screen_span_y(), mouse.ratio_y());
-        if (settings_.mickeys_per_pixel_set) {
-          const auto millionths = static_cast<int64_t>(settings_.mickeys_per_pixel * 1e6);
-          per_x = per_y = {millionths, 1'000'000};
-        }
-        const auto add = [](MickeyFraction& sum, const MickeyFraction& per, int pixels) {
-          if (sum.denominator != per.denominator) sum = {0, per.denominator};
-          sum.numerator += per.numerator * pixels;
-        };
-        add(motion_x_, per_x, values[0]);
-        add(motion_y_, per_y, values[1]);
-        const auto dx = static_cast<int>(motion_x_.numerator / motion_x_.denominator);
-        const auto dy = static_cast<int>(motion_y_.numerator / motion_y_.denominator);
-        motion_x_.numerator -= dx * motion_x_.denominator;
-        motion_y_.numerator -= dy * motion_y_.denominator;
-        if (dx != 0 || dy != 0) pc_.mouse()->Move(dx, dy);
+      case kMotion:
+        Motion(values[0], values[1], values[2], values[3]);
         break;
-      }
       case kButtonDown:
       case kButtonUp:
         Button(values[0], kind == kButtonDown);
@@ -239,6 +219,23 @@ void PageFrontEnd::Impl::Key(const char* code, bool down) {
   } else {
     keyboard.SendScanCodes({byte});
   }
+}
+
+void PageFrontEnd::Impl::Motion(int dx, int dy, int width, int height) {
+  if (!pc_.mouse()) return;
+  MouseDriver& mouse = *pc_.mouse();
+  MickeyFraction per_x = FixedMickeys(settings_.mickeys_per_pixel);
+  MickeyFraction per_y = per_x;
+  if (!settings_.mickeys_per_pixel_set) {
+    // One to one across the picture, as in the window.
+    per_x = OneToOneMickeys(std::max(1, width), mouse.screen_span_x(), mouse.ratio_x());
+    per_y = OneToOneMickeys(std::max(1, height), mouse.screen_span_y(), mouse.ratio_y());
+  }
+  AddMotion(motion_x_, per_x, dx);
+  AddMotion(motion_y_, per_y, dy);
+  const int mx = TakeWholeMickeys(motion_x_);
+  const int my = TakeWholeMickeys(motion_y_);
+  if (mx != 0 || my != 0) mouse.Move(mx, my);
 }
 
 void PageFrontEnd::Impl::Button(int button, bool down) {

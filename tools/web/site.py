@@ -57,15 +57,10 @@ def main():
                          % (html.escape(name), image, html.escape(name), html.escape(description(folder))))
         if tiles:
             parts.append("<h2>%s</h2>\n%s" % (title, "\n".join(tiles)))
-    page = """<!doctype html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<title>unchained</title>
-<link rel="stylesheet" href="page.css">
-</head>
-<body>
+    # The pages' own head, from the shell every program page is made with.
+    shell = (args.source / "platform/frontend/web/shell.html").read_text()
+    head = shell[:shell.index("<body")]
+    page = head + """<body>
 <header><h1>unchained</h1><span>256-colour VGA programs on an emulated PC, in the browser</span></header>
 <main class="gallery">
 %s

@@ -103,6 +103,7 @@ var UnchainedPage = (function() {
   }
 
   var pcButton = {0: 0, 2: 1, 1: 2};
+  var keptButtons = {};
   function onButton(e) {
     if (state.exited) {
       if (e.type === 'mousedown') location.reload();
@@ -111,8 +112,16 @@ var UnchainedPage = (function() {
     if (!locked()) {
       if (e.type === 'mousedown' && e.target === canvas) {
         canvas.focus();
-        if (params.get('mouse') !== 'none') canvas.requestPointerLock();
+        if (params.get('mouse') !== 'none') {
+          canvas.requestPointerLock();
+          keptButtons[e.button] = true;
+        }
       }
+      return;
+    }
+    // The click that captured the mouse is the page's, its release too.
+    if (e.type === 'mouseup' && keptButtons[e.button]) {
+      delete keptButtons[e.button];
       return;
     }
     e.preventDefault();

@@ -26,7 +26,7 @@ void unchained_page_sleep(int ms);
 char* unchained_page_query();
 int unchained_page_take_event(char* code, int code_size, int* values);
 int unchained_page_frame_due();
-void unchained_page_present(const uint8_t* rgba, int width, int height);
+void unchained_page_present(const uint8_t* rgba, int width, int height, const char* mode);
 void unchained_page_state(int waiting_for_key, double virtual_ms);
 void unchained_page_capture(const char* name, const uint8_t* rgba, int width, int height);
 void unchained_page_picture(const uint8_t* rgba, int width, int height);
@@ -114,6 +114,7 @@ struct PageFrontEnd::Impl {
   HeadlessFrontEnd* script_ = nullptr;
   vga::Frame frame_;
   std::vector<uint8_t> rgba_;
+  std::string mode_;  // DescribeMode of the frame on the canvas
   uint64_t presented_key_ = 0;
   bool presented_once_ = false;
 
@@ -258,7 +259,8 @@ void PageFrontEnd::Impl::Present() {
   presented_once_ = true;
   if (frame_.width <= 0 || frame_.height <= 0) return;
   ToRgba(frame_, rgba_);
-  unchained_page_present(rgba_.data(), frame_.width, frame_.height);
+  mode_ = vga::DescribeMode(state);
+  unchained_page_present(rgba_.data(), frame_.width, frame_.height, mode_.c_str());
 }
 
 void PageFrontEnd::Impl::Report() { unchained_page_state(waiting_ ? 1 : 0, VirtualMs()); }

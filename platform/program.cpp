@@ -8,6 +8,7 @@
 
 #include "platform/bios/bios_data.h"
 #include "platform/bios/cp437.h"
+#include "platform/bios/font.h"
 #include "platform/bios/key_codes.h"
 #include "platform/exit_codes.h"
 #include "platform/frontend/headless.h"
@@ -46,6 +47,14 @@ std::optional<PcConfig> ConfigFrom(const frontend::Settings& settings, bool wind
   }
   config.current_directory = std::filesystem::current_path();
   config.runtime = runtime::RuntimeSettingsFromEnvironment();
+  // The video BIOS's fonts come from the host's console fonts (UNCHAINED_FONT_DIR);
+  // without them no PC can start, so say so before there is one.
+  try {
+    bios::RomFonts();
+  } catch (const std::runtime_error& e) {
+    *error = e.what();
+    return std::nullopt;
+  }
   return config;
 }
 

@@ -39,16 +39,10 @@ TEST(GifSlideshowFades, EachSlideIsItsPictureAsPillowDecodesIt) {
   // Half-way through the fade in: nothing brighter than the picture, most of it darker.
   const Picture fading = Frame(run, "fading.png");
   ASSERT_EQ(fading.height, 400);
-  int brighter = 0, same = 0;
-  for (int y = 0; y < 400; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      const Rgb a = first.at(x, y), b = fading.at(x, y);
-      brighter += b.r > a.r || b.g > a.g || b.b > a.b;
-      same += a == b;
-    }
-  }
-  EXPECT_EQ(brighter, 0);
-  EXPECT_LT(same, 320 * 400 / 10);
+  const FadeCounts c = CompareFade(first, fading);
+  ASSERT_TRUE(c.same_size);
+  EXPECT_EQ(c.brighter, 0);
+  EXPECT_LT(c.unchanged, 320 * 400 / 10);
 
   // The second picture in the middle, on the page cleared to its colour 0.
   const Picture second = GifAsShown(run, kSecond);

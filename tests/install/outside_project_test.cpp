@@ -3,14 +3,13 @@
 // demos do. A demo's own source files, copied there, build and draw the same
 // picture as the demo built here.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -19,23 +18,17 @@ namespace fs = std::filesystem;
 constexpr const char* kDemo = "drawdemo";
 constexpr const char* kScript = "wait-key\ncapture picture.png\nkey Escape\n";
 
-// Runs a shell command, its output into `log`; the exit status.
-int Shell(const std::string& command, const fs::path& log) {
-  const int status = std::system((command + " >'" + log.string() + "' 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Quote(const fs::path& p) { return std::string("'") + p.string() + "'"; }
-
-// Runs a program headless in `dir` with the script; the exit status.
-int RunHeadless(const fs::path& program, const fs::path& dir) {
+// Runs a program headless in `dir` with the script.
+support::ProcessResult RunHeadless(const fs::path& program, const fs::path& dir) {
   support::WriteFile(dir / "script.txt", kScript);
-  return Shell("cd " + Quote(dir) +
-                   " && UNCHAINED_FRONTEND=headless UNCHAINED_SCRIPT=script.txt "
-                   "UNCHAINED_CAPTURE_DIR=. " +
-                   Quote(program),
-               dir / "run.txt");
+  return support::Shell(
+      "UNCHAINED_FRONTEND=headless UNCHAINED_SCRIPT=script.txt UNCHAINED_CAPTURE_DIR=. " +
+          support::Quote(program),
+      dir);
 }
+
+// A step's output streams, for the message of a failed step.
+std::string Output(const support::ProcessResult& step) { return step.out + step.err; }
 
 class OutsideProject : public ::testing::Test {
  protected:
@@ -53,11 +46,11 @@ class OutsideProject : public ::testing::Test {
 
 TEST_F(OutsideProject, BuildsADemoAgainstAStagedInstallAndDrawsTheSamePicture) {
   const fs::path prefix = root_ / "prefix";
-  ASSERT_EQ(Shell(std::string(UNCHAINED_CMAKE) + " --install " + Quote(UNCHAINED_BUILD_DIR) +
-                      " --prefix " + Quote(prefix),
-                  root_ / "install.txt"),
-            0)
-      << support::ReadFile(root_ / "install.txt");
+  const support::ProcessResult install = support::Shell(
+      std::string(UNCHAINED_CMAKE) + " --install " + support::Quote(UNCHAINED_BUILD_DIR) +
+          " --prefix " + support::Quote(prefix),
+      root_);
+  ASSERT_EQ(install.exit_code, 0) << Output(install);
   for (const char* staged : {"include/toolkit/modes.h", "include/platform/program.h",
                              "lib/cmake/unchained/unchainedConfig.cmake", "bin/picturetool",
                              "bin/flicenc", "share/unchained/SVGA256.BGI"}) {
@@ -82,24 +75,26 @@ TEST_F(OutsideProject, BuildsADemoAgainstAStagedInstallAndDrawsTheSamePicture) {
                      "add_executable(app ${sources})\n"
                      "target_link_libraries(app PRIVATE unchained::toolkit)\n");
   const fs::path build = root_ / "build";
-  const std::string configure = std::string(UNCHAINED_CMAKE) + " -S " + Quote(project) + " -B " +
-                                Quote(build) + " -G Ninja -DCMAKE_PREFIX_PATH=" + Quote(prefix) +
+  const std::string configure = std::string(UNCHAINED_CMAKE) + " -S " + support::Quote(project) +
+                                " -B " + support::Quote(build) +
+                                " -G Ninja -DCMAKE_PREFIX_PATH=" + support::Quote(prefix) +
                                 " -DCMAKE_CXX_COMPILER=" + UNCHAINED_CXX_COMPILER +
                                 " '-DCMAKE_CXX_FLAGS=" + UNCHAINED_CXX_FLAGS + "'";
-  ASSERT_EQ(Shell(configure, root_ / "configure.txt"), 0)
-      << support::ReadFile(root_ / "configure.txt");
-  ASSERT_EQ(Shell(std::string(UNCHAINED_CMAKE) + " --build " + Quote(build), root_ / "build.txt"),
-            0)
-      << support::ReadFile(root_ / "build.txt");
+  const support::ProcessResult configured = support::Shell(configure, root_);
+  ASSERT_EQ(configured.exit_code, 0) << Output(configured);
+  const support::ProcessResult built =
+      support::Shell(std::string(UNCHAINED_CMAKE) + " --build " + support::Quote(build), root_);
+  ASSERT_EQ(built.exit_code, 0) << Output(built);
 
   const fs::path outside_run = root_ / "outside";
   const fs::path inside_run = root_ / "inside";
   fs::create_directories(outside_run);
   fs::create_directories(inside_run);
-  ASSERT_EQ(RunHeadless(build / "app", outside_run), 0)
-      << support::ReadFile(outside_run / "run.txt");
-  ASSERT_EQ(RunHeadless(fs::path(UNCHAINED_BIN_DIR) / kDemo, inside_run), 0)
-      << support::ReadFile(inside_run / "run.txt");
+  const support::ProcessResult outside = RunHeadless(build / "app", outside_run);
+  ASSERT_EQ(outside.exit_code, 0) << Output(outside);
+  const support::ProcessResult inside =
+      RunHeadless(fs::path(UNCHAINED_BIN_DIR) / kDemo, inside_run);
+  ASSERT_EQ(inside.exit_code, 0) << Output(inside);
   const std::string picture = support::ReadFile(outside_run / "picture.png");
   ASSERT_FALSE(picture.empty());
   EXPECT_EQ(picture, support::ReadFile(inside_run / "picture.png"));

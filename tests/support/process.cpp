@@ -21,17 +21,23 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-ProcessResult RunProgramProcess(const std::string& program, const std::filesystem::path& dir,
-                                const std::map<std::string, std::string>& env) {
-  std::string command = "cd '" + dir.string() + "' && env UNCHAINED_FRONTEND=headless";
-  for (const auto& [name, value] : env) command += " " + name + "='" + value + "'";
-  command += " '" + std::string(UNCHAINED_BIN_DIR) + "/" + program + "' >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
+std::string Quote(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+ProcessResult Shell(const std::string& command, const std::filesystem::path& dir) {
+  const int status =
+      std::system(("cd " + Quote(dir) + " && " + command + " >out.txt 2>err.txt").c_str());
   ProcessResult result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = ReadFile(dir / "out.txt");
   result.err = ReadFile(dir / "err.txt");
   return result;
+}
+
+ProcessResult RunProgramProcess(const std::string& program, const std::filesystem::path& dir,
+                                const std::map<std::string, std::string>& env) {
+  std::string command = "env UNCHAINED_FRONTEND=headless";
+  for (const auto& [name, value] : env) command += " " + name + "='" + value + "'";
+  return Shell(command + " " + Quote(std::string(UNCHAINED_BIN_DIR) + "/" + program), dir);
 }
 
 }  // namespace support

@@ -14,6 +14,13 @@ struct ProcessResult {
   std::string err;  // standard error
 };
 
+// Runs a shell command in `dir`, its output streams through out.txt and err.txt
+// there (which stay); the exit code is -1 when the command did not exit.
+ProcessResult Shell(const std::string& command, const std::filesystem::path& dir);
+
+// `path` in single quotes, for the shell.
+std::string Quote(const std::filesystem::path& path);
+
 // Runs build/bin/<program> in `dir` with the given environment additions (and
 // UNCHAINED_FRONTEND=headless), collecting its output streams; they pass
 // through out.txt and err.txt in `dir`, which stay there.

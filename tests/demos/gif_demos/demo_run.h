@@ -212,6 +212,30 @@ inline Mismatch Compare(const Picture& frame, int x0, int y0, int width, int hei
   return m;
 }
 
+// A frame part-way through a fade against the picture it fades from or to,
+// pixel by pixel: how many have some component above or below the picture's,
+// how many are still the picture's and how many have reached `end` already.
+struct FadeCounts {
+  bool same_size = false;
+  int brighter = 0, darker = 0, unchanged = 0, at_end = 0;
+};
+
+inline FadeCounts CompareFade(const Picture& picture, const Picture& frame, Rgb end = {}) {
+  FadeCounts c;
+  c.same_size = picture.width == frame.width && picture.height == frame.height;
+  if (!c.same_size) return c;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const Rgb a = picture.at(x, y), b = frame.at(x, y);
+      c.brighter += b.r > a.r || b.g > a.g || b.b > a.b;
+      c.darker += b.r < a.r || b.g < a.g || b.b < a.b;
+      c.unchanged += a == b;
+      c.at_end += b == end;
+    }
+  }
+  return c;
+}
+
 // Whether the 8x8 ROM font sets the pixel at column `dx` (0-7), row `dy` of
 // the glyph of `code`.
 inline bool GlyphBit(uint8_t code, int dx, int dy) {

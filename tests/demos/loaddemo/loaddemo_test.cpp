@@ -39,19 +39,11 @@ TEST(Loaddemo, TheTourFadesThePictureInAsPillowDecodesIt) {
 
   // Half-way to white: no component below the picture's, and not white yet.
   const Picture whiter = Frame(run, "loaddemo-to-white.png");
-  ASSERT_EQ(whiter.width, 320);
-  int darker = 0, white = 0, unchanged = 0;
-  for (int y = 0; y < 400; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      const Rgb a = gif.at(x, y), b = whiter.at(x, y);
-      darker += b.r < a.r || b.g < a.g || b.b < a.b;
-      white += b == Rgb{255, 255, 255};
-      unchanged += a == b;
-    }
-  }
-  EXPECT_EQ(darker, 0);
-  EXPECT_LT(white, 320 * 400 / 10);
-  EXPECT_LT(unchanged, 320 * 400 / 10);
+  const FadeCounts c = CompareFade(gif, whiter, Rgb{255, 255, 255});
+  ASSERT_TRUE(c.same_size);
+  EXPECT_EQ(c.darker, 0);
+  EXPECT_LT(c.at_end, 320 * 400 / 10);
+  EXPECT_LT(c.unchanged, 320 * 400 / 10);
 }
 
 TEST(Loaddemo, AKeyDuringTheFadeInWaitsForTheFadeToEnd) {
@@ -67,16 +59,10 @@ TEST(Loaddemo, AKeyDuringTheFadeInWaitsForTheFadeToEnd) {
   ASSERT_EQ(gif.width, 320);
   ASSERT_EQ(rising.width, 320);
   ASSERT_EQ(rising.height, 400);
-  int brighter = 0, unchanged = 0;
-  for (int y = 0; y < 400; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      const Rgb a = gif.at(x, y), b = rising.at(x, y);
-      brighter += b.r > a.r || b.g > a.g || b.b > a.b;
-      unchanged += a == b;
-    }
-  }
-  EXPECT_EQ(brighter, 0) << "not yet on the way to white";
-  EXPECT_LT(unchanged, 320 * 400 / 2) << "not yet the whole picture";
+  const FadeCounts c = CompareFade(gif, rising);
+  ASSERT_TRUE(c.same_size);
+  EXPECT_EQ(c.brighter, 0) << "not yet on the way to white";
+  EXPECT_LT(c.unchanged, 320 * 400 / 2) << "not yet the whole picture";
 }
 
 TEST(Loaddemo, APictureOfFewerRowsLeavesTheRestInColourZero) {

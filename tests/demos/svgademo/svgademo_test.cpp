@@ -40,19 +40,11 @@ TEST(Svgademo, TheTourShowsBlueThenThePictureAsPillowDecodesIt) {
 
   // Half-way to black: no component above the picture's, and not black yet.
   const Picture darker = Frame(run, "svgademo-to-black.png");
-  ASSERT_EQ(darker.width, 640);
-  int brighter = 0, black = 0, unchanged = 0;
-  for (int y = 0; y < 400; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      const Rgb a = gif.at(x, y), b = darker.at(x, y);
-      brighter += b.r > a.r || b.g > a.g || b.b > a.b;
-      black += b == Rgb{};
-      unchanged += a == b;
-    }
-  }
-  EXPECT_EQ(brighter, 0);
-  EXPECT_LT(black, 640 * 400 / 10);
-  EXPECT_LT(unchanged, 640 * 400 / 10);
+  const FadeCounts c = CompareFade(gif, darker, Rgb{});
+  ASSERT_TRUE(c.same_size);
+  EXPECT_EQ(c.brighter, 0);
+  EXPECT_LT(c.at_end, 640 * 400 / 10);
+  EXPECT_LT(c.unchanged, 640 * 400 / 10);
 }
 
 TEST(Svgademo, OneSuperVgaPageNeedsNoMoreThan256K) {

@@ -3,6 +3,8 @@
 // text screen and on standard output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/support/files.h"
@@ -92,6 +94,18 @@ TEST(Keyecho, AnUnknownAdapterIsRefusedWithTheListOfNames) {
                            "vga", "vga-code9", "ega"}) {
     EXPECT_NE(r.err.find(name), std::string::npos) << name << " in: " << r.err;
   }
+}
+
+TEST(Keyecho, WithoutConsoleFontsItSaysWhichPackageGivesThemAndEndsWith2) {
+  const support::TempDir dir("keyecho-fonts");
+  std::filesystem::create_directories(dir / "no-fonts");
+  const support::ProcessResult r = support::RunProgramProcess(
+      "keyecho", dir.path(), {{"UNCHAINED_FONT_DIR", (dir / "no-fonts").string()}});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.out, "") << "the program never ran";
+  EXPECT_EQ(r.err.rfind("keyecho: no 16-line console font", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("console-setup-linux"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 }  // namespace

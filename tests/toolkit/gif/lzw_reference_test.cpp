@@ -350,10 +350,9 @@ TEST_F(LzwReference, CutPictures) {
 // which our loader does not take, give their pictures as the reference decodes
 // them, encoded again in 8-bit codes: real pictures' strings for gif_lzw.
 TEST_F(LzwReference, EveryFileOfTheCorpus) {
-  const std::optional<fs::path> testdata = support::TestdataDir();
-  if (!testdata) GTEST_SKIP() << support::TestdataSkipReason();
+  UNCHAINED_REQUIRE_TESTDATA(gifs, "gif");
   std::vector<fs::path> files;
-  for (const auto& e : fs::recursive_directory_iterator(*testdata / "gif")) {
+  for (const auto& e : fs::recursive_directory_iterator(gifs)) {
     if (e.is_regular_file()) files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());

@@ -1,24 +1,20 @@
 // flicenc's command line: usage on request, and every malformed or out-of-range
 // argument refused with one line naming it and exit code 2.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/frontend/png.h"
 #include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
+using Outcome = support::ProcessResult;
 
 class FlicencCommandLine : public ::testing::Test {
  protected:
@@ -36,11 +32,7 @@ class FlicencCommandLine : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
   static Outcome Flicenc(const std::string& args) {
-    const std::string command = "cd '" + dir_.string() + "' && '" UNCHAINED_BIN_DIR "/flicenc' " +
-                                args + " >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, support::ReadFile(dir_ / "out.txt"),
-            support::ReadFile(dir_ / "err.txt")};
+    return support::Shell("'" UNCHAINED_BIN_DIR "/flicenc' " + args, dir_);
   }
   static inline fs::path dir_;
 };
@@ -48,7 +40,7 @@ class FlicencCommandLine : public ::testing::Test {
 TEST_F(FlicencCommandLine, HelpPrintsTheUsage) {
   for (const char* help : {"--help", "-h"}) {
     const Outcome run = Flicenc(help);
-    EXPECT_EQ(run.code, 0) << help;
+    EXPECT_EQ(run.exit_code, 0) << help;
     EXPECT_EQ(run.out.rfind("usage: flicenc", 0), 0u) << run.out;
   }
 }
@@ -89,7 +81,7 @@ TEST_F(FlicencCommandLine, RefusesWhatItCannotWrite) {
     fs::remove(dir_ / "x.flc");
     fs::remove(dir_ / "x.fli");
     const Outcome run = Flicenc(c.args);
-    EXPECT_EQ(run.code, 2) << c.args;
+    EXPECT_EQ(run.exit_code, 2) << c.args;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.says) << c.args;
     EXPECT_FALSE(fs::exists(dir_ / "x.flc") || fs::exists(dir_ / "x.fli")) << c.args;
   }
@@ -97,15 +89,15 @@ TEST_F(FlicencCommandLine, RefusesWhatItCannotWrite) {
 
 TEST_F(FlicencCommandLine, AMissingFrameIsOneLine) {
   const Outcome run = Flicenc("-o x.flc missing.png");
-  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err.find("missing.png"), 9u) << run.err;  // after "flicenc: "
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
 }
 
 TEST_F(FlicencCommandLine, TheLargestAllowedValuesAreTaken) {
-  EXPECT_EQ(Flicenc("--speed 65535 -o x.flc a.png").code, 0);
-  EXPECT_EQ(Flicenc("--fli --speed 655 -o x.fli a.png").code, 0);
-  EXPECT_EQ(Flicenc("-o x.flc b.png").code, 0);
+  EXPECT_EQ(Flicenc("--speed 65535 -o x.flc a.png").exit_code, 0);
+  EXPECT_EQ(Flicenc("--fli --speed 655 -o x.fli a.png").exit_code, 0);
+  EXPECT_EQ(Flicenc("-o x.flc b.png").exit_code, 0);
 }
 
 TEST_F(FlicencCommandLine, EveryPaletteModeWithAndWithoutDithering) {
@@ -114,7 +106,7 @@ TEST_F(FlicencCommandLine, EveryPaletteModeWithAndWithoutDithering) {
       const std::string args = std::string("--palette ") + mode + dither + " -o x.flc a.png a.png";
       fs::remove(dir_ / "x.flc");
       const Outcome run = Flicenc(args);
-      EXPECT_EQ(run.code, 0) << args << ": " << run.err;
+      EXPECT_EQ(run.exit_code, 0) << args << ": " << run.err;
       EXPECT_TRUE(fs::exists(dir_ / "x.flc")) << args;
     }
   }

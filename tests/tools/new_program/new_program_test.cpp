@@ -3,16 +3,15 @@
 // README's quick start, built as quickstart_program, against the picture the
 // README shows; and the names ./unchained new refuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "tests/demos/gif_demos/demo_run.h"
 #include "tests/examples/rainbow.h"
 #include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -102,14 +101,11 @@ TEST(NewProgram, BadOrTakenNamesAreRefusedInOneLineWithExitCode2) {
   fs::create_directories(dir);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const std::string command = "'" + kSource.string() + "/unchained' new '" + c.name + "' >'" +
-                                (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() +
-                                "'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_EQ(support::ReadFile(dir / "out.txt"), "");
-    const std::string err = support::ReadFile(dir / "err.txt");
+    const support::ProcessResult run =
+        support::Shell(support::Quote(kSource / "unchained") + " new '" + c.name + "'", dir);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.out, "");
+    const std::string& err = run.err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(err.rfind("unchained: ", 0), 0u) << err;
     EXPECT_NE(err.find(c.says), std::string::npos) << err;

@@ -2,7 +2,6 @@
 // 0 when the toolkit's loader takes it, 1 with the reason when not.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,18 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
+using Outcome = support::ProcessResult;
 
 Outcome Check(const fs::path& dir, const std::string& file) {
-  const std::string command = "cd '" + dir.string() +
-                              "' && '" UNCHAINED_BIN_DIR "/picturetool' check '" + file +
-                              "' >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, support::ReadFile(dir / "out.txt"),
-          support::ReadFile(dir / "err.txt")};
+  return support::Shell("'" UNCHAINED_BIN_DIR "/picturetool' check '" + file + "'", dir);
 }
 
 // A picture of diagonal stripes through all 256 colours, written by giflib.
@@ -95,7 +86,7 @@ TEST(PicturetoolCheck, SaysWhereAFileLoadsOrWhyNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const Outcome run = Check(dir.path(), c.file);
-    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_EQ(run.exit_code, c.code) << run.err;
     EXPECT_EQ(run.out, std::string(c.file) + ": " + c.says + "\n");
     EXPECT_EQ(run.err, "");
   }

@@ -2,24 +2,20 @@
 // (no traceback), exit code 2 for a malformed command line, 1 for a file that
 // cannot be read.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/files.h"
+#include "tests/support/process.h"
 #include "tools/pictures/convert.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
+using Outcome = support::ProcessResult;
 
 class PicturetoolCommandLine : public ::testing::Test {
  protected:
@@ -32,19 +28,14 @@ class PicturetoolCommandLine : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   Outcome Picturetool(const std::string& args) {
-    const std::string command = "cd '" + dir_.string() +
-                                "' && '" UNCHAINED_BIN_DIR "/picturetool' " + args +
-                                " >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, support::ReadFile(dir_ / "out.txt"),
-            support::ReadFile(dir_ / "err.txt")};
+    return support::Shell("'" UNCHAINED_BIN_DIR "/picturetool' " + args, dir_);
   }
   fs::path dir_;
 };
 
 TEST_F(PicturetoolCommandLine, HelpPrintsTheUsage) {
   const Outcome run = Picturetool("--help");
-  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out.rfind("usage: picturetool", 0), 0u) << run.out;
 }
 
@@ -87,7 +78,7 @@ TEST_F(PicturetoolCommandLine, MistakesGetOneLine) {
   };
   for (const Case& c : cases) {
     const Outcome run = Picturetool(c.args);
-    EXPECT_EQ(run.code, c.code) << c.args;
+    EXPECT_EQ(run.exit_code, c.code) << c.args;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.says) << c.args;
     if (c.code == 1) {
       EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.args << run.err;

@@ -3,14 +3,13 @@
 // copy of the tree whose build step does nothing and whose build/bin is this
 // build's, so the test neither builds nor waits for a build.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/files.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -41,13 +40,13 @@ class BadSettings : public ::testing::Test {
 
   // ./unchained ARGUMENTS with the VARIABLES, headless; its exit code.
   int Run(const std::string& variables, const std::string& arguments) {
-    const std::string command =
-        "cd '" + tree_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u UNCHAINED_ADAPTER " +
-        "-u UNCHAINED_MOUSE -u UNCHAINED_TIME PATH='" + (tree_ / "stubs").string() +
-        "':\"$PATH\" UNCHAINED_FRONTEND=headless " + variables + " ./unchained " + arguments +
-        " >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return support::Shell(
+               "env -u DISPLAY -u WAYLAND_DISPLAY -u UNCHAINED_ADAPTER "
+               "-u UNCHAINED_MOUSE -u UNCHAINED_TIME PATH=" +
+                   support::Quote(tree_ / "stubs") + ":\"$PATH\" " +
+                   "UNCHAINED_FRONTEND=headless " + variables + " ./unchained " + arguments,
+               tree_)
+        .exit_code;
   }
 
   fs::path tree_;

@@ -175,10 +175,14 @@ int RunProgram(const Program& program) {
   std::string error;
   if (!frontend::TakePageParameters(&unpaced, &error)) {
     std::cerr << program.name << ": " << error << "\n";
+    frontend::PageEnded(kExitBadSettings);
     return kExitBadSettings;
   }
   auto start = StartFromEnvironment(program.name, false);
-  if (!start) return kExitBadSettings;
+  if (!start) {
+    frontend::PageEnded(kExitBadSettings);
+    return kExitBadSettings;
+  }
   const frontend::Settings& settings = start->settings;
   const bool scripted = !settings.script_path.empty();
   if (!scripted) start->config.boot = TimeOfDayFromEnvironment(false);

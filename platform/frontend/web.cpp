@@ -303,11 +303,13 @@ bool PageFrontEnd::Capture(const std::string& path, std::string* error) {
   return true;
 }
 
+void PageEnded(int code) { unchained_page_ended(code); }
+
 void PageFrontEnd::Ended(int code) {
   impl_->Present();
   unchained_picture();  // what the page keeps showing
   g_pc = nullptr;
-  unchained_page_ended(code);
+  PageEnded(code);
 }
 
 }  // namespace platform::frontend

@@ -32,6 +32,10 @@ class HeadlessFrontEnd;
 // the page asked to run flat out.
 bool TakePageParameters(bool* unpaced, std::string* error);
 
+// Tells the page the program has ended with `code`, also before any PC ran
+// (bad parameters: the message is on the page's console).
+void PageEnded(int code);
+
 class PageFrontEnd {
  public:
   PageFrontEnd(Pc& pc, const Settings& settings, bool paced);

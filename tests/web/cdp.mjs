@@ -151,7 +151,12 @@ export class Browser {
       if (!this.closed) this.child.kill("SIGKILL");
       await Promise.race([new Promise((r) => this.child.once("exit", r)), sleep(3000)]);
     }
-    rmSync(this.profile, { recursive: true, force: true });
+    // Helper processes may still write into the profile for a moment.
+    try {
+      rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch {
+      // A temporary folder left behind is no failure of the test.
+    }
   }
 }
 

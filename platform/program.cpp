@@ -11,11 +11,17 @@
 #include "platform/bios/key_codes.h"
 #include "platform/exit_codes.h"
 #include "platform/frontend/headless.h"
+#ifndef __EMSCRIPTEN__
 #include "platform/frontend/png.h"
+#endif
 #include "platform/frontend/script.h"
 #include "platform/frontend/settings.h"
 #include "platform/frontend/text_screen.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/frontend/web.h"
+#else
 #include "platform/frontend/window.h"
+#endif
 #include "platform/runtime/exit_chain.h"
 #include "platform/vga/scanout.h"
 
@@ -76,11 +82,13 @@ frontend::HeadlessDevices DevicesOf(Pc& pc) {
       pc.mouse()->Release(button);
     }
   };
+#ifndef __EMSCRIPTEN__  // the page sets its own
   d.capture_png = [&pc](const std::string& path, std::string* error) {
     vga::Frame frame;
     vga::RenderFrame(pc.vga().state(), pc.vga().retraces(), frame);
     return WritePng(path, frame, error);
   };
+#endif
   d.text_screen_utf8 = [&pc] { return TextScreen(pc); };
   return d;
 }
@@ -150,6 +158,37 @@ int CheckSettings(const std::string& program_name) {
   return StartFromEnvironment(program_name, false) ? 0 : kExitBadSettings;
 }
 
+#ifdef __EMSCRIPTEN__
+// On a web page the settings come from the URL; without a script the page is
+// like the window (the host's clock), with one like a headless run.
+int RunProgram(const Program& program) {
+  bool unpaced = false;
+  std::string error;
+  if (!frontend::TakePageParameters(&unpaced, &error)) {
+    std::cerr << program.name << ": " << error << "\n";
+    return kExitBadSettings;
+  }
+  auto start = StartFromEnvironment(program.name, false);
+  if (!start) return kExitBadSettings;
+  const frontend::Settings& settings = start->settings;
+  const bool scripted = !settings.script_path.empty();
+  if (!scripted) start->config.boot = TimeOfDayFromEnvironment(false);
+  Pc pc(start->config);
+  frontend::PageFrontEnd page(pc, settings, !unpaced);
+  frontend::HeadlessDevices devices = DevicesOf(pc);
+  devices.capture_png = [&page](const std::string& path, std::string* why) {
+    return page.Capture(path, why);
+  };
+  frontend::HeadlessFrontEnd headless(pc.machine(), std::move(start->script), std::move(devices),
+                                      settings.capture_dir, settings.idle_limit_ms);
+  page.Open(scripted ? &headless : nullptr);
+  const int code = RunOnPc(pc, program, [&headless, scripted] {
+    if (scripted) headless.Start();
+  });
+  page.Ended(code);
+  return code;
+}
+#else
 int RunProgram(const Program& program) {
   auto start = StartFromEnvironment(program.name, true);
   if (!start) return kExitBadSettings;
@@ -168,5 +207,7 @@ int RunProgram(const Program& program) {
       [&headless](bios::KeyWait wait) { headless.OnKeyWait(wait == bios::KeyWait::kBlocking); });
   return RunOnPc(pc, program, [&headless] { headless.Start(); });
 }
+
+#endif
 
 }  // namespace platform

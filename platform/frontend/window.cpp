@@ -45,8 +45,6 @@ constexpr auto kNoticeTime = std::chrono::seconds(2);
 
 constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's name for the renderer string
 
-constexpr uint8_t kPauseMake[] = {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
-
 // An OpenGL renderer that is itself software (Mesa's llvmpipe under Xvfb or a
 // remote X) costs a pool of threads and more copies than SDL's own software
 // renderer, for the same picture.

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""The web site's gallery: index.html in the site folder, one tile per program
+with its first tour picture (out/tour/NAME/) and its one-line description,
+linking to the program's page NAME.html. Pages without a picture get a blank
+tile; the gallery is plain static HTML."""
+
+import argparse
+import html
+import shutil
+from pathlib import Path
+
+GROUPS = (("demos", "Demos"), ("examples", "Examples"), ("programs", "Your programs"))
+
+
+def description(folder):
+    path = folder / "description.txt"
+    lines = path.read_text().splitlines() if path.exists() else []
+    return lines[0].strip() if lines else ""
+
+
+def first_picture(tour_dir, folder, name):
+    """The first capture the tour script names, else any PNG the tour left."""
+    out = tour_dir / name
+    script = folder / "tour.script"
+    if script.exists():
+        for line in script.read_text().splitlines():
+            words = line.split("#", 1)[0].split()
+            if len(words) == 2 and words[0] == "capture" and (out / words[1]).exists():
+                return out / words[1]
+    found = sorted(out.glob("*.png")) if out.is_dir() else []
+    return found[0] if found else None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--source", type=Path, required=True)
+    parser.add_argument("--tour", type=Path, required=True)
+    parser.add_argument("--site", type=Path, required=True)
+    parser.add_argument("names", nargs="*")
+    args = parser.parse_args()
+    pictures = args.site / "pictures"
+    pictures.mkdir(parents=True, exist_ok=True)
+    parts = []
+    for group, title in GROUPS:
+        tiles = []
+        for folder in sorted((args.source / group).glob("*/main.cpp")):
+            folder = folder.parent
+            name = folder.name
+            if name not in args.names or not (args.site / (name + ".html")).exists():
+                continue
+            picture = first_picture(args.tour, folder, name)
+            image = '<img alt="">'
+            if picture:
+                shutil.copyfile(picture, pictures / (name + ".png"))
+                image = '<img src="pictures/%s.png" alt="%s">' % (html.escape(name), html.escape(name))
+            tiles.append('<a href="%s.html">%s<div class="name">%s</div><div class="what">%s</div></a>'
+                         % (html.escape(name), image, html.escape(name), html.escape(description(folder))))
+        if tiles:
+            parts.append("<h2>%s</h2>\n%s" % (title, "\n".join(tiles)))
+    page = """<!doctype html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>unchained</title>
+<link rel="stylesheet" href="page.css">
+</head>
+<body>
+<header><h1>unchained</h1><span>256-colour VGA programs on an emulated PC, in the browser</span></header>
+<main class="gallery">
+%s
+</main>
+</body>
+</html>
+""" % "\n".join(parts)
+    (args.site / "index.html").write_text(page)
+
+
+if __name__ == "__main__":
+    main()

@@ -24,10 +24,16 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 // The clock of both sides, so that programs that seed from it draw the same.
 export const TIME = "2026-03-14 15:09:26";
 const DEFAULT_PROGRAMS = ["drawdemo", "loaddemo", "mousedemo", "flidemo", "vesademo"];
-// Programs whose pointer the test drags across the page, from and to these
-// fractions of the picture. Their key waits are polls, which the page does not
-// report as waitingForKey; running is enough there.
-const DRAGS = { mousedemo: [0.2, 0.2, 0.7, 0.6] };
+// How some programs differ by hand. drag: the pointer is dragged across the
+// page, from and to these fractions of the picture; their key waits are polls,
+// which the page does not report as waitingForKey, so running is enough there.
+// clockSeeded: the random numbers are seeded from the clock when a key is read,
+// and a paced page reads it at a moment of the wall clock, so only the keys
+// and the exit code are held to the native run.
+const HAND = {
+  mousedemo: { drag: [0.2, 0.2, 0.7, 0.6] },
+  vesademo: { clockSeeded: true },
+};
 
 // Why the web test cannot run on this machine, or null.
 export function missingTools() {
@@ -152,10 +158,11 @@ async function handRun(browser, base, name, tally, shots) {
     await page.waitFor(`${STATE}.ready && ${STATE}.frames > 0`, { what: `${name} to show a frame` });
     await page.evaluate(COUNT_WAIT_ENDS);
     let afterKey = null;  // waitEnds before the last key, once one was sent
-    let dragged = !DRAGS[name];
+    const hand = HAND[name] ?? {};
+    let dragged = !hand.drag;
     for (const [command, argument] of steps) {
       if (command === "wait-key") {
-        if (DRAGS[name]) {
+        if (hand.drag) {
           // Polling: the drawing loop runs once a frame is up.
         } else if (afterKey === null) {
           await page.waitFor(`${STATE}.waitingForKey || ${STATE}.exited`, { what: `${name} to wait for a key` });
@@ -167,12 +174,17 @@ async function handRun(browser, base, name, tally, shots) {
           dragged = true;
         }
       } else if (command === "capture") {
-        tally.compare(`${name} by hand ${argument}`, await page.evaluate(`${STATE}.picture()`), native.captures[argument]);
+        if (!hand.clockSeeded) tally.compare(`${name} by hand ${argument}`, await page.evaluate(`${STATE}.picture()`), native.captures[argument]);
         if (shot) {
           await page.screenshot(join(shots, `${name}.png`));
           shot = false;
         }
       } else if (command === "key") {
+        if (shot) {
+          await sleep(1000);  // a program without a capture here: a second of it running
+          await page.screenshot(join(shots, `${name}.png`));
+          shot = false;
+        }
         // The first Escape only frees a captured pointer, as the browser's own does.
         if (argument === "Escape" && (await page.evaluate("document.pointerLockElement !== null"))) {
           await page.key("Escape");
@@ -182,7 +194,6 @@ async function handRun(browser, base, name, tally, shots) {
         await page.key(argument);
       }
     }
-    if (shot) await page.screenshot(join(shots, `${name}.png`));
     await page.waitFor(`${STATE}.exited`, { timeoutMs: 120000, what: `${name} to end at its last key` });
     const code = await page.evaluate(`${STATE}.exitCode`);
     if (code !== native.code) tally.fail(`${name} by hand: exit code ${code}, native ${native.code}`);
@@ -196,7 +207,7 @@ async function handRun(browser, base, name, tally, shots) {
 async function drag(page, name, tally) {
   const box = await page.evaluate(
     "(() => { const r = document.querySelector('canvas').getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()");
-  const [fx0, fy0, fx1, fy1] = DRAGS[name];
+  const [fx0, fy0, fx1, fy1] = HAND[name].drag;
   const at = (fx, fy) => [box[0] + fx * box[2], box[1] + fy * box[3]];
   const before = await page.evaluate(`${STATE}.picture()`);
   // The first click captures the pointer; the drag itself comes after.
@@ -257,7 +268,7 @@ async function main(argv) {
       const s = await scriptRun(browser, server.url, name, tally);
       const h = await handRun(browser, server.url, name, tally, shots);
       console.log(`web test: ${name}: script run exit ${s.code} (native ${s.native}), ` +
-        `${h.keys} keys by hand${DRAGS[name] ? " and a drag" : ""}, exit ${h.code} (native ${h.native})`);
+        `${h.keys} keys by hand${HAND[name]?.drag ? " and a drag" : ""}, exit ${h.code} (native ${h.native})`);
     }
     if (existsSync(join(site, "index.html"))) {
       const g = await gallery(browser, server.url, shots);

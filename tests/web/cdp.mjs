@@ -107,8 +107,9 @@ export class Browser {
     });
   }
 
-  // Opens a new page (tab) on `url` and waits for its load event.
-  async open(url, { width = 1024, height = 768 } = {}) {
+  // Opens a new page (tab) on `url` and waits for its load event; `preload` is
+  // script source run in the page before the page's own scripts.
+  async open(url, { width = 1024, height = 768, preload = null } = {}) {
     const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
     const page = new Page(this, targetId, sessionId);
@@ -120,18 +121,20 @@ export class Browser {
       deviceScaleFactor: 1,
       mobile: false,
     });
+    if (preload) await page.send("Page.addScriptToEvaluateOnNewDocument", { source: preload });
     await page.goto(url);
     return page;
   }
 
-  // Process ids of the browser's renderers (from /proc, Linux only).
-  rendererPids() {
+  // Process ids of the browser's helper processes (from /proc, Linux only):
+  // those of one --type (renderer, gpu-process, utility), or all of them.
+  pids(type = null) {
     const pids = [];
     for (const entry of readdirSync("/proc")) {
       if (!/^\d+$/.test(entry)) continue;
       try {
         const cmdline = readFileSync(`/proc/${entry}/cmdline`, "utf8");
-        if (cmdline.includes("--type=renderer") && cmdline.includes(this.profile)) {
+        if (cmdline.includes(this.profile) && (!type || cmdline.includes(`--type=${type}\0`))) {
           pids.push(Number(entry));
         }
       } catch {
@@ -160,9 +163,15 @@ export class Browser {
   }
 }
 
-// CPU time (user + system, in ms) a process has used so far, from /proc.
+// CPU time (user + system, in ms) a process has used so far, from /proc; 0
+// once it has ended.
 export function processCpuMs(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+  let stat;
+  try {
+    stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+  } catch {
+    return 0;
+  }
   const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
   const ticks = Number(fields[11]) + Number(fields[12]);  // utime, stime
   const hz = Number(spawnSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).stdout.trim()) || 100;

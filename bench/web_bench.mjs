@@ -145,7 +145,7 @@ async function main(argv) {
       await page.waitFor("window.unchained.waitingForKey", { timeoutMs: 60000 });
       await sleep(500);
       const renderers = browser.pids("renderer");
-      const everything = [browser.child.pid, ...browser.pids()];
+      const everything = [...new Set([browser.child.pid, ...browser.pids()])];
       const cpu = (pids) => pids.reduce((sum, pid) => sum + processCpuMs(pid), 0);
       const [r0, a0, t0] = [cpu(renderers), cpu(everything), Date.now()];
       await sleep(IDLE_MS);

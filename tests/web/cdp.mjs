@@ -133,8 +133,10 @@ export class Browser {
     for (const entry of readdirSync("/proc")) {
       if (!/^\d+$/.test(entry)) continue;
       try {
-        const cmdline = readFileSync(`/proc/${entry}/cmdline`, "utf8");
-        if (cmdline.includes(this.profile) && (!type || cmdline.includes(`--type=${type}\0`))) {
+        // Helpers may retitle themselves, joining their arguments with blanks.
+        const args = readFileSync(`/proc/${entry}/cmdline`, "utf8").split(/[\0 ]/);
+        if (args.some((a) => a.startsWith("--user-data-dir=") && a.endsWith(this.profile)) &&
+            (!type || args.includes(`--type=${type}`))) {
           pids.push(Number(entry));
         }
       } catch {

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The web site's gallery: index.html in the site folder, one tile per program
 with its first tour picture (out/tour/NAME/) and its one-line description,
-linking to the program's page NAME.html. Pages without a picture get a blank
-tile; the gallery is plain static HTML."""
+linking to the program's page NAME.html: every program whose page is in the
+site. Pages without a picture get a blank tile; the gallery is plain static
+HTML."""
 
 import argparse
 import html
@@ -36,7 +37,6 @@ def main():
     parser.add_argument("--source", type=Path, required=True)
     parser.add_argument("--tour", type=Path, required=True)
     parser.add_argument("--site", type=Path, required=True)
-    parser.add_argument("names", nargs="*")
     args = parser.parse_args()
     pictures = args.site / "pictures"
     pictures.mkdir(parents=True, exist_ok=True)
@@ -46,7 +46,7 @@ def main():
         for folder in sorted((args.source / group).glob("*/main.cpp")):
             folder = folder.parent
             name = folder.name
-            if name not in args.names or not (args.site / (name + ".html")).exists():
+            if not (args.site / (name + ".html")).exists():
                 continue
             picture = first_picture(args.tour, folder, name)
             image = '<img alt="">'

@@ -12,7 +12,9 @@ var UnchainedPage = (function() {
   var due = true;
   var lastPicture = null;
   var keptKeys = {};  // keys whose press the page kept: their release is kept too
-  var messages = '';
+  var messages = '';  // the program's standard error: shown, not part of state.console
+  var stdoutText = new TextDecoder(), stderrText = new TextDecoder();
+  var consoleShown = true;
 
   var state = window.unchained = {
     ready: false,
@@ -41,6 +43,15 @@ var UnchainedPage = (function() {
   function showConsole() {
     consoleView.textContent = state.console + messages;
     consoleView.hidden = consoleView.textContent.length === 0;
+  }
+
+  function showConsoleSoon() {
+    if (!consoleShown) return;
+    consoleShown = false;
+    requestAnimationFrame(function() {
+      consoleShown = true;
+      if (consoleView) showConsole();
+    });
   }
 
   // A 0 ms sleep is a turn of the event loop, without setTimeout's clamping.
@@ -109,9 +120,17 @@ var UnchainedPage = (function() {
     push({kind: e.type === 'mousedown' ? 4 : 5, values: [pcButton[e.button]]});
   }
 
-  function tick() {
-    due = true;
-    requestAnimationFrame(tick);
+  // A frame may be presented once per frame of the screen: after each present
+  // the next is due at the browser's next frame. No loop runs while the
+  // picture stands still.
+  var framePending = false;
+  function nextFrame() {
+    if (framePending) return;
+    framePending = true;
+    requestAnimationFrame(function() {
+      framePending = false;
+      due = true;
+    });
   }
 
   function start() {
@@ -129,7 +148,6 @@ var UnchainedPage = (function() {
     document.addEventListener('mousedown', onButton);
     document.addEventListener('mouseup', onButton);
     canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
-    requestAnimationFrame(tick);
   }
 
   var page = {
@@ -145,6 +163,7 @@ var UnchainedPage = (function() {
     frameDue: function() { return due; },
     present: function(rgba, width, height) {
       due = false;
+      nextFrame();
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
@@ -172,18 +191,22 @@ var UnchainedPage = (function() {
       overlay.textContent = 'program ended, exit code ' + code +
           ' \u2014 press a key or click to run it again';
       overlay.hidden = false;
+      showConsole();
     },
   };
 
   window.Module = {
     noExitRuntime: true,
-    print: function(text) {
-      state.console += text + '\n';
-      showConsole();
+    // Byte by byte, so that a prompt without a newline shows at once.
+    stdout: function(byte) {
+      if (byte === null) return;
+      state.console += stdoutText.decode(new Uint8Array([byte]), {stream: true});
+      showConsoleSoon();
     },
-    printErr: function(text) {
-      messages += text + '\n';
-      showConsole();
+    stderr: function(byte) {
+      if (byte === null) return;
+      messages += stderrText.decode(new Uint8Array([byte]), {stream: true});
+      showConsoleSoon();
     },
     setStatus: function(text) {
       if (overlay && text && !state.ready) overlay.textContent = text;

@@ -238,15 +238,14 @@ async function gallery(browser, base, shots) {
 }
 
 async function main(argv) {
-  const args = argv.filter((a) => !a.startsWith("--"));
-  const build = !argv.includes("--no-build");
-  const option = (flag) => {
-    const at = argv.indexOf(flag);
-    return at >= 0 ? resolve(argv[at + 1]) : null;
-  };
-  const shots = option("--shots");
-  const site = option("--site") ?? join(root, "build-web/site");
-  const names = args.filter((a, i) => !["--shots", "--site"].includes(argv[argv.indexOf(a) - 1]) || i < 0);
+  let build = true, shots = null, site = join(root, "build-web/site");
+  const names = [];
+  for (let i = 0; i < argv.length; ++i) {
+    if (argv[i] === "--no-build") build = false;
+    else if (argv[i] === "--shots") shots = resolve(argv[++i]);
+    else if (argv[i] === "--site") site = resolve(argv[++i]);
+    else names.push(argv[i]);
+  }
   if (names.length === 0) names.push(...DEFAULT_PROGRAMS);
   const missing = missingTools();
   if (missing) {

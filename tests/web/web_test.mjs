@@ -154,6 +154,8 @@ async function handRun(browser, base, name, tally, shots) {
   const native = runNative({ bin: join(root, "build/bin"), data: join(root, "build/data"), name, script: plan, time: TIME });
   const page = await browser.open(pageUrl(base, name, { time: TIME }));
   let shot = Boolean(shots);
+  // The screenshot is of the first capture, or of the running program when there is none.
+  const shotAtKey = !steps.some((s) => s[0] === "capture");
   try {
     await page.waitFor(`${STATE}.ready && ${STATE}.frames > 0`, { what: `${name} to show a frame` });
     await page.evaluate(COUNT_WAIT_ENDS);
@@ -180,7 +182,7 @@ async function handRun(browser, base, name, tally, shots) {
           shot = false;
         }
       } else if (command === "key") {
-        if (shot) {
+        if (shot && shotAtKey) {
           await sleep(1000);  // a program without a capture here: a second of it running
           await page.screenshot(join(shots, `${name}.png`));
           shot = false;

@@ -26,7 +26,7 @@ void unchained_page_sleep(int ms);
 char* unchained_page_query();
 int unchained_page_take_event(char* code, int code_size, int* values);
 int unchained_page_frame_due();
-void unchained_page_present(const uint8_t* rgba, int width, int height);
+void unchained_page_present(const uint8_t* rgba, int width, int height, const char* mode);
 void unchained_page_state(int waiting_for_key, double virtual_ms);
 void unchained_page_capture(const char* name, const uint8_t* rgba, int width, int height);
 void unchained_page_picture(const uint8_t* rgba, int width, int height);
@@ -102,6 +102,8 @@ struct PageFrontEnd::Impl {
   bool TakeEvents();  // true when any event was input for the PC
   void Key(const char* code, bool down);
   void Button(int button, bool down);
+  // Pointer motion by dx, dy CSS pixels across a canvas of width x height.
+  void Motion(int dx, int dy, int width, int height);
   void Present();
   void Report();
   double VirtualMs() const { return static_cast<double>(pc_.machine().now()) / 1e6; }
@@ -112,6 +114,7 @@ struct PageFrontEnd::Impl {
   HeadlessFrontEnd* script_ = nullptr;
   vga::Frame frame_;
   std::vector<uint8_t> rgba_;
+  std::string mode_;  // DescribeMode of the frame on the canvas
   uint64_t presented_key_ = 0;
   bool presented_once_ = false;
 
@@ -185,31 +188,9 @@ bool PageFrontEnd::Impl::TakeEvents() {
       case kKeyUp:
         Key(code, kind == kKeyDown);
         break;
-      case kMotion: {
-        if (!pc_.mouse()) break;
-        const MouseDriver& mouse = *pc_.mouse();
-        // The pointer moves in CSS pixels across the canvas, values[2] x values[3].
-        const int width = std::max(1, values[2]);
-        const int height = std::max(1, values[3]);
-        MickeyFraction per_x = OneToOneMickeys(width, mouse.screen_span_x(), mouse.ratio_x());
-        MickeyFraction per_y = OneToOneMickeys(height, mouse.screen_span_y(), mouse.ratio_y());
-        if (settings_.mickeys_per_pixel_set) {
-          const auto millionths = static_cast<int64_t>(settings_.mickeys_per_pixel * 1e6);
-          per_x = per_y = {millionths, 1'000'000};
-        }
-        const auto add = [](MickeyFraction& sum, const MickeyFraction& per, int pixels) {
-          if (sum.denominator != per.denominator) sum = {0, per.denominator};
-          sum.numerator += per.numerator * pixels;
-        };
-        add(motion_x_, per_x, values[0]);
-        add(motion_y_, per_y, values[1]);
-        const auto dx = static_cast<int>(motion_x_.numerator / motion_x_.denominator);
-        const auto dy = static_cast<int>(motion_y_.numerator / motion_y_.denominator);
-        motion_x_.numerator -= dx * motion_x_.denominator;
-        motion_y_.numerator -= dy * motion_y_.denominator;
-        if (dx != 0 || dy != 0) pc_.mouse()->Move(dx, dy);
+      case kMotion:
+        Motion(values[0], values[1], values[2], values[3]);
         break;
-      }
       case kButtonDown:
       case kButtonUp:
         Button(values[0], kind == kButtonDown);
@@ -241,6 +222,23 @@ void PageFrontEnd::Impl::Key(const char* code, bool down) {
   }
 }
 
+void PageFrontEnd::Impl::Motion(int dx, int dy, int width, int height) {
+  if (!pc_.mouse()) return;
+  MouseDriver& mouse = *pc_.mouse();
+  MickeyFraction per_x = FixedMickeys(settings_.mickeys_per_pixel);
+  MickeyFraction per_y = per_x;
+  if (!settings_.mickeys_per_pixel_set) {
+    // One to one across the picture, as in the window.
+    per_x = OneToOneMickeys(std::max(1, width), mouse.screen_span_x(), mouse.ratio_x());
+    per_y = OneToOneMickeys(std::max(1, height), mouse.screen_span_y(), mouse.ratio_y());
+  }
+  AddMotion(motion_x_, per_x, dx);
+  AddMotion(motion_y_, per_y, dy);
+  const int mx = TakeWholeMickeys(motion_x_);
+  const int my = TakeWholeMickeys(motion_y_);
+  if (mx != 0 || my != 0) mouse.Move(mx, my);
+}
+
 void PageFrontEnd::Impl::Button(int button, bool down) {
   if (!pc_.mouse() || button < 0 || button > 2) return;
   if (down) {
@@ -261,7 +259,8 @@ void PageFrontEnd::Impl::Present() {
   presented_once_ = true;
   if (frame_.width <= 0 || frame_.height <= 0) return;
   ToRgba(frame_, rgba_);
-  unchained_page_present(rgba_.data(), frame_.width, frame_.height);
+  mode_ = vga::DescribeMode(state);
+  unchained_page_present(rgba_.data(), frame_.width, frame_.height, mode_.c_str());
 }
 
 void PageFrontEnd::Impl::Report() { unchained_page_state(waiting_ ? 1 : 0, VirtualMs()); }

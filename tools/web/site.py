@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The web site's gallery: index.html in the site folder, one tile per program
-with its first tour picture (out/tour/NAME/) and its one-line description,
+with its first tour picture (out/tour/NAME/; for a program without a tour, its
+picture after two seconds in out/run/NAME/) and its one-line description,
 linking to the program's page NAME.html: every program whose page is in the
 site. Pages without a picture get a blank tile; the gallery is plain static
 HTML."""
@@ -19,8 +20,11 @@ def description(folder):
     return lines[0].strip() if lines else ""
 
 
-def first_picture(tour_dir, folder, name):
-    """The first capture the tour script names, else any PNG the tour left."""
+def first_picture(tour_dir, run_dir, folder, name):
+    """The first capture the tour script names, else any PNG the tour or the
+    headless run left."""
+    if not (folder / "tour.script").exists() and (run_dir / name / "screen.png").exists():
+        return run_dir / name / "screen.png"
     out = tour_dir / name
     script = folder / "tour.script"
     if script.exists():
@@ -36,6 +40,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--source", type=Path, required=True)
     parser.add_argument("--tour", type=Path, required=True)
+    parser.add_argument("--run", type=Path, required=True)
     parser.add_argument("--site", type=Path, required=True)
     args = parser.parse_args()
     pictures = args.site / "pictures"
@@ -48,7 +53,7 @@ def main():
             name = folder.name
             if not (args.site / (name + ".html")).exists():
                 continue
-            picture = first_picture(args.tour, folder, name)
+            picture = first_picture(args.tour, args.run, folder, name)
             image = '<img alt="">'
             if picture:
                 shutil.copyfile(picture, pictures / (name + ".png"))
@@ -57,15 +62,10 @@ def main():
                          % (html.escape(name), image, html.escape(name), html.escape(description(folder))))
         if tiles:
             parts.append("<h2>%s</h2>\n%s" % (title, "\n".join(tiles)))
-    page = """<!doctype html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<title>unchained</title>
-<link rel="stylesheet" href="page.css">
-</head>
-<body>
+    # The pages' own head, from the shell every program page is made with.
+    shell = (args.source / "platform/frontend/web/shell.html").read_text()
+    head = shell[:shell.index("<body")]
+    page = head + """<body>
 <header><h1>unchained</h1><span>256-colour VGA programs on an emulated PC, in the browser</span></header>
 <main class="gallery">
 %s

@@ -20,8 +20,9 @@ mergeInto(LibraryManager.library, {
   unchained_page_frame_due: function() {
     return UnchainedPage.frameDue() ? 1 : 0;
   },
-  unchained_page_present: function(rgba, width, height) {
-    UnchainedPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  unchained_page_present: function(rgba, width, height, mode) {
+    UnchainedPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                          UTF8ToString(mode));
   },
   unchained_page_state: function(waiting, virtualMs) {
     UnchainedPage.state(waiting != 0, virtualMs);

@@ -103,6 +103,7 @@ var UnchainedPage = (function() {
   }
 
   var pcButton = {0: 0, 2: 1, 1: 2};
+  var keptButtons = {};
   function onButton(e) {
     if (state.exited) {
       if (e.type === 'mousedown') location.reload();
@@ -111,8 +112,16 @@ var UnchainedPage = (function() {
     if (!locked()) {
       if (e.type === 'mousedown' && e.target === canvas) {
         canvas.focus();
-        if (params.get('mouse') !== 'none') canvas.requestPointerLock();
+        if (params.get('mouse') !== 'none') {
+          canvas.requestPointerLock();
+          keptButtons[e.button] = true;
+        }
       }
+      return;
+    }
+    // The click that captured the mouse is the page's, its release too.
+    if (e.type === 'mouseup' && keptButtons[e.button]) {
+      delete keptButtons[e.button];
       return;
     }
     e.preventDefault();
@@ -140,6 +149,9 @@ var UnchainedPage = (function() {
     consoleView = document.getElementById('console');
     modeView = document.getElementById('mode');
     document.getElementById('name').textContent = name;
+    if (params.get('mouse') === 'none') {
+      document.getElementById('hint').textContent = 'Click the picture to give it the keyboard.';
+    }
     document.title = name + ' - unchained';
     showConsole();
     window.addEventListener('keydown', onKey);
@@ -161,14 +173,14 @@ var UnchainedPage = (function() {
     },
     takeEvent: function() { return events.shift(); },
     frameDue: function() { return due; },
-    present: function(rgba, width, height) {
+    present: function(rgba, width, height, mode) {
       due = false;
       nextFrame();
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
-        modeView.textContent = width + 'x' + height;
       }
+      if (modeView.textContent !== mode) modeView.textContent = mode;
       context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
       if (state.frames === 0) state.firstFrameMs = performance.now();
       state.frames++;
@@ -210,6 +222,12 @@ var UnchainedPage = (function() {
     },
     setStatus: function(text) {
       if (overlay && text && !state.ready) overlay.textContent = text;
+    },
+    onAbort: function(what) {
+      state.exited = true;
+      overlay.textContent = 'the program stopped: ' + what + ' \u2014 press a key or click to run it again';
+      overlay.hidden = false;
+      showConsole();
     },
     onRuntimeInitialized: function() {
       state.ready = true;

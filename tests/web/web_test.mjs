@@ -5,7 +5,9 @@
 //     and the exit code;
 //   - a run with real keys and mouse: the picture at each key wait pixel for
 //     pixel against the native run of those keys, and the key that ends the
-//     program gives the native exit code.
+//     program gives the native exit code;
+//   - settings from the URL (no mouse, another adapter, a refused one): the
+//     console text and the exit code of the native run with those variables.
 // Exit status 0 when all match, 1 on a mismatch, 77 when it cannot run here
 // (no emcc or no Chromium).
 //
@@ -23,7 +25,7 @@ export const SKIPPED = 77;
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 // The clock of both sides, so that programs that seed from it draw the same.
 export const TIME = "2026-03-14 15:09:26";
-const DEFAULT_PROGRAMS = ["drawdemo", "loaddemo", "mousedemo", "flidemo", "vesademo"];
+const DEFAULT_PROGRAMS = ["drawdemo", "loaddemo", "mousedemo", "flidemo", "vesademo", "svgademo"];
 // How some programs differ by hand. drag: the pointer is dragged across the
 // page, from and to these fractions of the picture; their key waits are polls,
 // which the page does not report as waitingForKey, so running is enough there.
@@ -205,6 +207,31 @@ async function handRun(browser, base, name, tally, shots) {
   }
 }
 
+// Settings a page takes from its URL, against the native run with the same
+// variables: the console text and the exit code, including a refused setting.
+const SETTINGS = [
+  { name: "mousedemo", params: { mouse: "none" }, env: { UNCHAINED_MOUSE: "none" } },
+  { name: "svgademo", params: { adapter: "vga" }, env: { UNCHAINED_ADAPTER: "vga" } },
+  { name: "drawdemo", params: { adapter: "banana" }, env: { UNCHAINED_ADAPTER: "banana" } },
+];
+
+async function settingsRuns(browser, base, names, tally) {
+  for (const { name, params, env } of SETTINGS.filter((c) => names.includes(c.name))) {
+    const what = `${name} ${new URLSearchParams(params)}`;
+    const native = runNative({ bin: join(root, "build/bin"), data: join(root, "build/data"), name, script: "", time: TIME, env });
+    const page = await browser.open(pageUrl(base, name, { ...params, time: TIME }));
+    try {
+      await page.waitFor(`${STATE}.exited`, { timeoutMs: 60000, what: `${what} to end` });
+      const [code, text] = await page.evaluate(`[${STATE}.exitCode, ${STATE}.console]`);
+      if (code !== native.code) tally.fail(`${what}: exit code ${code}, native ${native.code}`);
+      if (text !== native.stdout) tally.fail(`${what}: console ${JSON.stringify(text)}, native ${JSON.stringify(native.stdout)}`);
+      console.log(`web test: ${what}: exit ${code} (native ${native.code}), console ${JSON.stringify(text.trim())}`);
+    } finally {
+      await page.close();
+    }
+  }
+}
+
 // A drag with the left button over the picture; the page must show it.
 async function drag(page, name, tally) {
   const box = await page.evaluate(
@@ -271,6 +298,7 @@ async function main(argv) {
       console.log(`web test: ${name}: script run exit ${s.code} (native ${s.native}), ` +
         `${h.keys} keys by hand${HAND[name]?.drag ? " and a drag" : ""}, exit ${h.code} (native ${h.native})`);
     }
+    await settingsRuns(browser, server.url, names, tally);
     if (existsSync(join(site, "index.html"))) {
       const g = await gallery(browser, server.url, shots);
       console.log(`web test: gallery: ${g.images} pictures, ${g.links.length} program links`);

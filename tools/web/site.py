@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The web site's gallery: index.html in the site folder, one tile per program
-with its first tour picture (out/tour/NAME/; for a program without a tour, its
-picture after two seconds in out/run/NAME/) and its one-line description,
+with its most colourful tour picture (out/tour/NAME/; for a program without a
+tour, its picture after two seconds in out/run/NAME/) and its one-line description,
 linking to the program's page NAME.html: every program whose page is in the
 site. Pages without a picture get a blank tile; the gallery is plain static
 HTML."""
@@ -10,6 +10,8 @@ import argparse
 import html
 import shutil
 from pathlib import Path
+
+from PIL import Image
 
 GROUPS = (("demos", "Demos"), ("examples", "Examples"), ("programs", "Your programs"))
 
@@ -20,18 +22,28 @@ def description(folder):
     return lines[0].strip() if lines else ""
 
 
-def first_picture(tour_dir, run_dir, folder, name):
-    """The first capture the tour script names, else any PNG the tour or the
-    headless run left."""
+def colours(png):
+    """How many colours a picture shows (a blank screen has one)."""
+    with Image.open(png) as image:
+        return len(image.convert("RGB").getcolors(1 << 24))
+
+
+def gallery_picture(tour_dir, run_dir, folder, name):
+    """Of the captures the tour script names, the one that shows the most
+    colours (the first of equals), so that a loading screen is not the
+    program's face; else any PNG the tour or the headless run left."""
     if not (folder / "tour.script").exists() and (run_dir / name / "screen.png").exists():
         return run_dir / name / "screen.png"
     out = tour_dir / name
     script = folder / "tour.script"
+    captures = []
     if script.exists():
         for line in script.read_text().splitlines():
             words = line.split("#", 1)[0].split()
             if len(words) == 2 and words[0] == "capture" and (out / words[1]).exists():
-                return out / words[1]
+                captures.append(out / words[1])
+    if captures:
+        return max(captures, key=colours)
     found = sorted(out.glob("*.png")) if out.is_dir() else []
     return found[0] if found else None
 
@@ -53,7 +65,7 @@ def main():
             name = folder.name
             if not (args.site / (name + ".html")).exists():
                 continue
-            picture = first_picture(args.tour, args.run, folder, name)
+            picture = gallery_picture(args.tour, args.run, folder, name)
             image = '<img alt="">'
             if picture:
                 shutil.copyfile(picture, pictures / (name + ".png"))

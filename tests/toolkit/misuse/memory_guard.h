@@ -1,7 +1,7 @@
 // What a toolkit call may write, checked by comparing the emulated memory
 // before and after it: conventional memory (vectors, BIOS data, the program's
-// own memory) outside the heap blocks and stack the toolkit may use, and video
-// memory outside the page the call draws on.
+// own memory) outside the heap blocks, free stack and name buffer the toolkit
+// may use, and video memory outside the page or segment the call draws on.
 #pragma once
 
 #include <cstdint>
@@ -44,9 +44,12 @@ class MemoryGuard {
     const auto& heap = platform::runtime::Runtime::Current().heap();
     owned_ = InUse();
     top_ = heap.top();
-    // The free part of the stack holds the call's own local buffers.
+    // The free part of the stack holds the call's own local buffers, and the
+    // run time's name buffer the file name of a DOS call (a program's string).
     const uint32_t stack = uint32_t{platform::runtime::kStackSegment} * 16;
     owned_.push_back({stack, stack + platform::runtime::Runtime::Current().stack_pointer()});
+    const uint32_t names = uint32_t{platform::runtime::kNameBufferSegment} * 16;
+    owned_.push_back({names, names + 256});
   }
 
   // One line per changed byte the call had no right to (the first `limit`),

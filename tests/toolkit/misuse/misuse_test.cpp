@@ -19,8 +19,10 @@
 #include "tests/support/test_pc.h"
 #include "tests/toolkit/misuse/memory_guard.h"
 #include "toolkit/draw.h"
+#include "toolkit/fli.h"
 #include "toolkit/image.h"
 #include "toolkit/modes.h"
+#include "toolkit/mouse.h"
 #include "toolkit/palette.h"
 #include "toolkit/timer.h"
 
@@ -183,6 +185,56 @@ TEST(Misuse, EveryCallEndsAndWritesOnlyItsOwnMemory) {
            },
        .call = DrawOffThePage,
        .video = Video::kActiveSegment},
+      {.what = "FloodFill with the heap all but full",
+       .setup =
+           [] {
+             InitUnchained();
+             // Leave a queue of a few entries, so that it fills and wraps many times.
+             platform::FarPtr block;
+             while (platform::runtime::MaxAvail() > 65000) platform::runtime::GetMem(block, 65000);
+             platform::runtime::GetMem(block,
+                                       static_cast<uint16_t>(platform::runtime::MaxAvail() - 40));
+             ScreenState.DrawColor = 9;
+           },
+       .call =
+           [] {
+             ClearPage();
+             FloodFill(160, 100);
+           },
+       .video = Video::kActivePage},
+      {.what = "the mouse pointer shown and hidden before InitMouse",
+       .setup = [] { InitUnchained(); },
+       .call =
+           [] {
+             ShowPointer();
+             HidePointer();
+           },
+       .video = Video::kActiveSegment},
+      {.what = "the mouse pointer shown and hidden in text mode",
+       .setup = [] { InitMouse(); },
+       .call =
+           [] {
+             ShowPointer();
+             HidePointer();
+           },
+       .video = Video::kNone},
+      {.what = "frames played from animations never opened, not found, closed",
+       .setup = [] { InitUnchained(); },
+       .call =
+           [] {
+             FliFile never;
+             FliPlayFrame(never, nullptr);
+             FliClose(never);
+             FliFile missing;
+             FliOpen(missing, "NOSUCH.FLI", 4096);
+             FliPlayFrame(missing, nullptr);
+             RgbPalette palette{};
+             FliPlayFrame(missing, &palette);
+             FliClose(missing);
+             FliPlayFrame(missing, nullptr);
+             FliClose(missing);
+           },
+       .video = Video::kNone},
       {.what = "image blocks across and beyond the page's edges",
        .setup =
            [] {

@@ -26,6 +26,9 @@ enum class Video : uint8_t {
   // The 64 KB from ActiveSegment on: drawing is not clipped and its offsets
   // wrap there (docs/toolkit.md), so only beyond them is a write a fault.
   kActiveSegment,
+  // The CPU window onto video memory (64 or 128 KB), where a picture's rows go
+  // whatever the page.
+  kWindow,
 };
 
 struct Range {
@@ -107,6 +110,8 @@ class MemoryGuard {
       }
       case Video::kActiveSegment:
         return {segment, segment + 0x10000};
+      case Video::kWindow:
+        return {0, ScreenState.Has512K ? 0x20000u : 0x10000u};
     }
     return {0, 0};
   }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,10 +17,13 @@
 #include <vector>
 
 #include "platform/runtime/heap.h"
+#include "tests/support/files.h"
 #include "tests/support/test_pc.h"
+#include "tests/toolkit/gif/gif_builder.h"
 #include "tests/toolkit/misuse/memory_guard.h"
 #include "toolkit/draw.h"
 #include "toolkit/fli.h"
+#include "toolkit/gif.h"
 #include "toolkit/image.h"
 #include "toolkit/modes.h"
 #include "toolkit/mouse.h"
@@ -33,9 +37,21 @@ using misuse::Video;
 constexpr auto kLimit = std::chrono::seconds(10);
 constexpr int kExitWroteOutside = 2;
 
-// A PC as a program starts it: the units initialised, the screen in text mode.
-std::unique_ptr<support::TestPc> StartPc() {
-  return std::make_unique<support::TestPc>(support::TestPcOptions{.toolkit = true});
+// A PC as a program starts it: the units initialised, the screen in text mode,
+// files opened in `dir`.
+std::unique_ptr<support::TestPc> StartPc(const std::filesystem::path& dir) {
+  return std::make_unique<support::TestPc>(
+      support::TestPcOptions{.current_directory = dir, .toolkit = true});
+}
+
+// A 320x200 picture whose rows are all written: a few codes, then the end of
+// the data, after which each row repeats the one before.
+void PutPicture(const char* name) {
+  gif_test::GifSpec spec;
+  spec.width = 320;
+  spec.height = 200;
+  spec.data = gif_test::Codes({gif_test::kClear, 1, 2, 3, 258, 259, 260, gif_test::kEnd});
+  support::WriteBytes(name, gif_test::BuildGif(spec));
 }
 
 enum class Outcome { kEnded, kHung, kCrashed, kWroteOutside };
@@ -70,10 +86,14 @@ struct Result {
 Result RunLimited(const Case& c) {
   int report[2];
   if (pipe(report) != 0) return {Outcome::kCrashed, "no pipe"};
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("unchained_misuse_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
   const pid_t child = fork();
   if (child == 0) {
     close(report[0]);
-    auto pc = StartPc();
+    std::filesystem::current_path(dir);
+    auto pc = StartPc(dir);
     if (c.setup) c.setup();
     // Video memory full of varied bytes, so that clearing or copying the wrong
     // page shows as much as drawing there.
@@ -96,10 +116,12 @@ Result RunLimited(const Case& c) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
       close(report[0]);
+      std::filesystem::remove_all(dir);
       return {Outcome::kHung, ""};
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  std::filesystem::remove_all(dir);
   std::string changes;
   char buffer[4096];
   for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) changes.append(buffer, n);
@@ -235,6 +257,28 @@ TEST(Misuse, EveryCallEndsAndWritesOnlyItsOwnMemory) {
              FliClose(missing);
            },
        .video = Video::kNone},
+      {.what = "a picture loaded before any graphics mode",
+       .setup = [] { PutPicture("F.GIF"); },
+       .call =
+           [] {
+             RgbPalette palette{};
+             LoadGif("F.GIF", 0, palette);
+             LoadGif("F.GIF", 65535, palette);
+           },
+       .video = Video::kNone},
+      {.what = "pictures loaded across and past the window's end",
+       .setup =
+           [] {
+             InitUnchained();
+             PutPicture("F.GIF");
+           },
+       .call =
+           [] {
+             RgbPalette palette{};
+             for (uint16_t row : {700, 1540, 1638, 1639, 3277, 65535})
+               LoadGif("F.GIF", row, palette);
+           },
+       .video = Video::kWindow},
       {.what = "image blocks across and beyond the page's edges",
        .setup =
            [] {
@@ -276,6 +320,36 @@ TEST(Misuse, EveryCallEndsAndWritesOnlyItsOwnMemory) {
              SetModeSize(65535, 65535);
              SetModeSize(361, 200);
              SetModeSize(320, 561);
+           },
+       .video = Video::kNone},
+      {.what = "SuperVGA free sizes outside their ranges",
+       .setup =
+           [] {
+             InitUnchained();
+             InitSuperVga(0);
+           },
+       .call =
+           [] {
+             SetModeSize(472, 200);
+             SetModeSize(721, 200);
+             SetModeSize(640, 401);
+             SetModeSize(640, 9);
+           },
+       .video = Video::kNone},
+      {.what = "palette ranges backwards, whole and at the ends",
+       .setup = [] { InitUnchained(); },
+       .call =
+           [] {
+             RgbPalette palette{};
+             GetPalette(palette, 255, 0);
+             GetPalette(palette, 255, 255);
+             SetPalette(palette, 200, 10);
+             SetPaletteNoWait(palette, 255, 0);
+             RotatePalette(palette, 255, 0, 1);
+             RotatePalette(palette, 0, 255, 0);
+             RotatePalette(palette, 255, 255, 1);
+             FadeToPalette(palette, 255, 0, 3);
+             FadeToPalette(palette, 0, 255, 0);
            },
        .video = Video::kNone},
       {.what = "the timer stopped before it was started, fades without a mode",

@@ -47,6 +47,7 @@ class MemoryGuard {
     const auto& heap = platform::runtime::Runtime::Current().heap();
     owned_ = InUse();
     top_ = heap.top();
+    mem_avail_ = heap.MemAvail();
     // The free part of the stack holds the call's own local buffers, and the
     // run time's name buffer the file name of a DOS call (a program's string).
     const uint32_t stack = uint32_t{platform::runtime::kStackSegment} * 16;
@@ -56,7 +57,8 @@ class MemoryGuard {
   }
 
   // One line per changed byte the call had no right to (the first `limit`),
-  // then the count; empty when there is none.
+  // then the count, and a line when the heap has less free memory than
+  // before; empty when all is well.
   std::string Changes(Video video, int limit = 16) const {
     std::vector<Range> allowed = owned_;
     for (const Range& r : InUse()) allowed.push_back(r);
@@ -91,6 +93,11 @@ class MemoryGuard {
       }
     }
     if (count > 0) out += std::to_string(count) + " bytes written outside\n";
+    // And the heap intact: every block the call took given back.
+    if (heap.MemAvail() != mem_avail_) {
+      out += "heap: MemAvail " + std::to_string(mem_avail_) + " before, " +
+             std::to_string(heap.MemAvail()) + " after\n";
+    }
     return out;
   }
 
@@ -147,6 +154,7 @@ class MemoryGuard {
   std::vector<uint8_t> vram_;
   std::vector<Range> owned_;
   uint32_t top_ = 0;
+  uint32_t mem_avail_ = 0;
 };
 
 }  // namespace misuse

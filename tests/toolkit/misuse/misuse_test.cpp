@@ -65,7 +65,7 @@ const char* Name(Outcome outcome) {
     case Outcome::kCrashed:
       return "crashed";
     case Outcome::kWroteOutside:
-      return "wrote outside its memory";
+      return "wrote outside its memory or kept heap memory";
   }
   return "?";
 }

@@ -12,12 +12,18 @@
 #include "platform/bios/key_codes.h"
 #include "platform/exit_codes.h"
 #include "platform/frontend/headless.h"
+#ifndef __EMSCRIPTEN__
 #include "platform/frontend/png.h"
 #include "platform/frontend/screen_recorder.h"
+#endif
 #include "platform/frontend/script.h"
 #include "platform/frontend/settings.h"
 #include "platform/frontend/text_screen.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/frontend/web.h"
+#else
 #include "platform/frontend/window.h"
+#endif
 #include "platform/runtime/exit_chain.h"
 #include "platform/vga/scanout.h"
 
@@ -70,7 +76,7 @@ std::string TextScreen(Pc& pc) {
                                     bios::Cp437ToUnicode);
 }
 
-frontend::HeadlessDevices DevicesOf(Pc& pc, frontend::ScreenRecorder& recorder) {
+frontend::HeadlessDevices DevicesOf(Pc& pc) {
   frontend::HeadlessDevices d;
   d.type_key = [&pc](std::string_view name) {
     if (auto key = bios::KeyFromName(name)) pc.keyboard().Type(*key);
@@ -86,13 +92,19 @@ frontend::HeadlessDevices DevicesOf(Pc& pc, frontend::ScreenRecorder& recorder) 
       pc.mouse()->Release(button);
     }
   };
+  d.text_screen_utf8 = [&pc] { return TextScreen(pc); };
+  return d;
+}
+
+#ifndef __EMSCRIPTEN__  // the page keeps its captures itself and makes no recordings
+// A native run's captures are PNG files, and its recordings follow the monitor.
+void AddFileDevices(frontend::HeadlessDevices& d, Pc& pc, frontend::ScreenRecorder& recorder) {
   d.capture_png = [&pc, &recorder](const std::string& path, std::string* error) {
     vga::Frame frame;
     vga::RenderFrame(pc.vga().state(), pc.vga().retraces(), frame);
     recorder.OnCapture(frame);
     return WritePng(path, frame, error);
   };
-  d.text_screen_utf8 = [&pc] { return TextScreen(pc); };
   d.record_start = [&recorder](const std::string& path, std::string* error) {
     return recorder.Start(path, error);
   };
@@ -102,8 +114,8 @@ frontend::HeadlessDevices DevicesOf(Pc& pc, frontend::ScreenRecorder& recorder) 
     *summary = done.ToString();
     return true;
   };
-  return d;
 }
+#endif
 
 // What a run starts from, all from the environment.
 struct Start {
@@ -170,6 +182,49 @@ int CheckSettings(const std::string& program_name) {
   return StartFromEnvironment(program_name, false) ? 0 : kExitBadSettings;
 }
 
+#ifdef __EMSCRIPTEN__
+// On a web page the settings come from the URL; without a script the page is
+// like the window (the host's clock), with one like a headless run.
+int RunProgram(const Program& program) {
+  bool unpaced = false;
+  std::string error;
+  if (!frontend::TakePageParameters(&unpaced, &error)) {
+    std::cerr << program.name << ": " << error << "\n";
+    frontend::PageEnded(kExitBadSettings);
+    return kExitBadSettings;
+  }
+  auto start = StartFromEnvironment(program.name, false);
+  if (!start) {
+    frontend::PageEnded(kExitBadSettings);
+    return kExitBadSettings;
+  }
+  const frontend::Settings& settings = start->settings;
+  const bool scripted = !settings.script_path.empty();
+  if (!scripted) start->config.boot = TimeOfDayFromEnvironment(false);
+  Pc pc(start->config);
+  frontend::PageFrontEnd page(pc, settings, !unpaced);
+  frontend::HeadlessDevices devices = DevicesOf(pc);
+  devices.capture_png = [&page](const std::string& path, std::string* why) {
+    return page.Capture(path, why);
+  };
+  devices.record_start = [](const std::string&, std::string* why) {
+    *why = "a web page makes no recordings";
+    return false;
+  };
+  devices.record_stop = [](std::string*, std::string* why) {
+    *why = "a web page makes no recordings";
+    return false;
+  };
+  frontend::HeadlessFrontEnd headless(pc.machine(), std::move(start->script), std::move(devices),
+                                      settings.capture_dir, settings.idle_limit_ms);
+  page.Open(scripted ? &headless : nullptr);
+  const int code = RunOnPc(pc, program, [&headless, scripted] {
+    if (scripted) headless.Start();
+  });
+  page.Ended(code);
+  return code;
+}
+#else
 int RunProgram(const Program& program) {
   auto start = StartFromEnvironment(program.name, true);
   if (!start) return kExitBadSettings;
@@ -185,12 +240,15 @@ int RunProgram(const Program& program) {
   // A recording still running when the program ends is written as it goes out of scope.
   frontend::ScreenRecorder recorder(pc);
   pc.vga().set_retrace_listener([&recorder] { recorder.OnRetrace(); });
-  frontend::HeadlessFrontEnd headless(pc.machine(), std::move(start->script),
-                                      DevicesOf(pc, recorder), settings.capture_dir,
-                                      settings.idle_limit_ms);
+  frontend::HeadlessDevices devices = DevicesOf(pc);
+  AddFileDevices(devices, pc, recorder);
+  frontend::HeadlessFrontEnd headless(pc.machine(), std::move(start->script), std::move(devices),
+                                      settings.capture_dir, settings.idle_limit_ms);
   pc.keyboard().set_wait_listener(
       [&headless](bios::KeyWait wait) { headless.OnKeyWait(wait == bios::KeyWait::kBlocking); });
   return RunOnPc(pc, program, [&headless] { headless.Start(); });
 }
+
+#endif
 
 }  // namespace platform

@@ -178,7 +178,9 @@ void InitMouse() {
 }
 
 void ShowPointer() {
-  if (PointerVisible != 0) return;
+  // Before InitMouse there are no blocks: the nil pointers would put the
+  // saved pixels over the interrupt vectors.
+  if (PointerVisible != 0 || PointerBackground.null() || PointerShape.null()) return;
   DrawPointer();
   PointerVisible = 1;
 }

@@ -1,6 +1,10 @@
 #include "platform/bgi/driver_file.h"
 
+#ifdef __EMSCRIPTEN__
+#include <fstream>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <string>
 #include <system_error>
@@ -30,6 +34,27 @@ std::optional<std::filesystem::path> FindDriverFile(const std::filesystem::path&
   return std::nullopt;
 }
 
+#ifdef __EMSCRIPTEN__
+// A web page cannot load a shared object: the driver is linked in, and the
+// file (a stand-in of the same name) still has to be there, as on DOS.
+extern "C" const DriverOps* UnchainedBgiDriver(const BusCalls* bus);
+
+int16_t DriverFile::Load(const std::filesystem::path& file, const BusCalls* bus) {
+  Unload();
+  if (!std::ifstream(file)) return kGrInvalidDriver;
+  const DriverOps* ops = UnchainedBgiDriver(bus);
+  if (ops == nullptr || ops->magic != kDriverMagic || ops->version != kDriverVersion) {
+    return kGrInvalidDriver;
+  }
+  ops_ = ops;
+  return kGrOk;
+}
+
+void DriverFile::Unload() {
+  handle_ = nullptr;  // nothing was loaded
+  ops_ = nullptr;
+}
+#else
 int16_t DriverFile::Load(const std::filesystem::path& file, const BusCalls* bus) {
   Unload();
   // A path with a slash, so dlopen takes the file itself and searches nothing.
@@ -52,5 +77,7 @@ void DriverFile::Unload() {
   handle_ = nullptr;
   ops_ = nullptr;
 }
+
+#endif
 
 }  // namespace platform::bgi

@@ -1,6 +1,11 @@
 #include "platform/bios/font.h"
 
+#ifdef __EMSCRIPTEN__
+#include <fstream>
+#include <iterator>
+#else
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,7 +19,18 @@
 namespace platform::bios {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// A web page's fonts come in its data package, unpacked (scripts/web-build).
+constexpr const char* kDefaultFontDir = "/fonts";
+
+std::vector<uint8_t> ReadGzipFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot open font file " + path);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+#else
 constexpr const char* kDefaultFontDir = "/usr/share/consolefonts";
+#endif
 
 // PSF version 1: 2-byte magic, mode, glyph height; glyphs 8 pixels wide.
 constexpr uint8_t kPsf1Magic0 = 0x36, kPsf1Magic1 = 0x04;
@@ -27,6 +43,7 @@ constexpr uint32_t kPsf2Magic = 0x864AB572;
 constexpr uint32_t kPsf2HasUnicodeTable = 0x01;
 constexpr uint8_t kPsf2Separator = 0xFF, kPsf2StartSeq = 0xFE;
 
+#ifndef __EMSCRIPTEN__
 std::vector<uint8_t> ReadGzipFile(const std::string& path) {
   gzFile file = gzopen(path.c_str(), "rb");  // reads plain files as they are
   if (file == nullptr) throw std::runtime_error("cannot open font file " + path);
@@ -44,6 +61,7 @@ std::vector<uint8_t> ReadGzipFile(const std::string& path) {
   gzclose(file);
   return data;
 }
+#endif
 
 uint32_t Le32(const std::vector<uint8_t>& d, size_t at) {
   return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (static_cast<uint32_t>(d[at + 3]) << 24);

@@ -100,8 +100,18 @@ std::optional<Settings> SettingsFromLookup(const EnvironmentLookup& lookup, std:
   if (const auto v = get("UNCHAINED_MICKEYS_PER_PIXEL")) {
     double ratio = 0;
     const char* end = v->data() + v->size();
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+    // Older libc++ (emscripten's) has no from_chars for doubles.
+    char* stop = nullptr;
+    const std::string text(*v);
+    ratio = std::strtod(text.c_str(), &stop);
+    const bool bad = text.empty() || stop != text.c_str() + text.size() || text.front() == ' ';
+    (void)end;
+#else
     const auto [ptr, ec] = std::from_chars(v->data(), end, ratio);
-    if (ec != std::errc() || ptr != end || !std::isfinite(ratio) || ratio <= 0) {
+    const bool bad = ec != std::errc() || ptr != end;
+#endif
+    if (bad || !std::isfinite(ratio) || ratio <= 0) {
       return fail("UNCHAINED_MICKEYS_PER_PIXEL", *v, "not a number greater than 0");
     }
     s.mickeys_per_pixel = ratio;

@@ -46,8 +46,6 @@ constexpr auto kNoticeTime = std::chrono::seconds(2);
 
 constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's name for the renderer string
 
-constexpr uint8_t kPauseMake[] = {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
-
 // An OpenGL renderer that is itself software (Mesa's llvmpipe under Xvfb or a
 // remote X) costs a pool of threads and more copies than SDL's own software
 // renderer, for the same picture.
@@ -418,9 +416,7 @@ bool WindowFrontEnd::Impl::HandleButton(const SDL_MouseButtonEvent& button) {
 void WindowFrontEnd::Impl::AddMotion(int dx, int dy) {
   MickeyFraction per_pixel_x{0, 1}, per_pixel_y{0, 1};
   if (settings_.mickeys_per_pixel_set) {
-    // The override in millionths of a mickey.
-    const auto millionths = static_cast<int64_t>(std::llround(settings_.mickeys_per_pixel * 1e6));
-    per_pixel_x = per_pixel_y = {millionths, 1'000'000};
+    per_pixel_x = per_pixel_y = FixedMickeys(settings_.mickeys_per_pixel);
   } else if (pc_.mouse()) {
     // The host pointer's motion in window points, as xrel and yrel give it.
     int w = 0, h = 0;
@@ -430,22 +426,14 @@ void WindowFrontEnd::Impl::AddMotion(int dx, int dy) {
     per_pixel_x = OneToOneMickeys(picture.w, mouse.screen_span_x(), mouse.ratio_x());
     per_pixel_y = OneToOneMickeys(picture.h, mouse.screen_span_y(), mouse.ratio_y());
   }
-  const auto add = [](MickeyFraction& sum, const MickeyFraction& per_pixel, int pixels) {
-    // A new scale (the window resized, another mode) starts the remainder afresh.
-    if (sum.denominator != per_pixel.denominator) sum = {0, per_pixel.denominator};
-    sum.numerator += per_pixel.numerator * pixels;
-  };
-  add(motion_x_, per_pixel_x, dx);
-  add(motion_y_, per_pixel_y, dy);
+  platform::frontend::AddMotion(motion_x_, per_pixel_x, dx);
+  platform::frontend::AddMotion(motion_y_, per_pixel_y, dy);
 }
 
 void WindowFrontEnd::Impl::FlushMotion() {
-  const auto dx = static_cast<int>(motion_x_.numerator / motion_x_.denominator);
-  const auto dy = static_cast<int>(motion_y_.numerator / motion_y_.denominator);
-  if (dx == 0 && dy == 0) return;
-  motion_x_.numerator -= dx * motion_x_.denominator;
-  motion_y_.numerator -= dy * motion_y_.denominator;
-  if (pc_.mouse()) pc_.mouse()->Move(dx, dy);
+  const int dx = TakeWholeMickeys(motion_x_);
+  const int dy = TakeWholeMickeys(motion_y_);
+  if ((dx != 0 || dy != 0) && pc_.mouse()) pc_.mouse()->Move(dx, dy);
 }
 
 void WindowFrontEnd::Impl::EndIfClosed() {

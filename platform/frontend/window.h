@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/frontend/pc_keys.h"
 #include "platform/frontend/settings.h"
 
 namespace platform {
@@ -38,13 +39,6 @@ namespace platform::frontend {
 // Whether SDL's video starts here; on failure `why` (when given) says why.
 // SDL stays initialised on success, for the window to come.
 bool WindowAvailable(std::string* why);
-
-// A key of the PC keyboard: its set 1 make code and whether E0h comes first.
-struct PcKey {
-  uint8_t make = 0;
-  bool e0 = false;
-  bool operator==(const PcKey&) const = default;
-};
 
 // The US keyboard key at an SDL scan code (SDL_Scancode's value), or nullopt
 // for keys the PC keyboard has not (and for Pause, which has no break code).

@@ -1,6 +1,7 @@
 #include "platform/frontend/window_overlay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <span>
 #include <system_error>
@@ -69,6 +70,21 @@ OverlayRect PictureRect(int w, int h) {
 
 MickeyFraction OneToOneMickeys(int picture_size, int span, int ratio) {
   return {static_cast<int64_t>(span) * ratio, static_cast<int64_t>(std::max(1, picture_size)) * 8};
+}
+
+MickeyFraction FixedMickeys(double mickeys_per_pixel) {
+  return {static_cast<int64_t>(std::llround(mickeys_per_pixel * 1e6)), 1'000'000};
+}
+
+void AddMotion(MickeyFraction& sum, const MickeyFraction& per_pixel, int pixels) {
+  if (sum.denominator != per_pixel.denominator) sum = {0, per_pixel.denominator};
+  sum.numerator += per_pixel.numerator * pixels;
+}
+
+int TakeWholeMickeys(MickeyFraction& sum) {
+  const auto whole = static_cast<int>(sum.numerator / sum.denominator);
+  sum.numerator -= whole * sum.denominator;
+  return whole;
 }
 
 OverlayLayout LayOutText(const std::vector<std::string>& lines, const OverlayRect& picture,

@@ -44,6 +44,13 @@ struct MickeyFraction {
   int64_t numerator = 0, denominator = 1;
 };
 MickeyFraction OneToOneMickeys(int picture_size, int span, int ratio);
+// The UNCHAINED_MICKEYS_PER_PIXEL override as such a fraction (in millionths).
+MickeyFraction FixedMickeys(double mickeys_per_pixel);
+// Adds `pixels` of host motion at `per_pixel` to the exact sum of mickeys not
+// yet sent; a new scale (another picture size or mode) starts the sum afresh.
+void AddMotion(MickeyFraction& sum, const MickeyFraction& per_pixel, int pixels);
+// The whole mickeys of `sum`, taken out of it: the fraction stays for later.
+int TakeWholeMickeys(MickeyFraction& sum);
 
 // The lines in the 8x8 ROM font, each glyph pixel `scale` host pixels wide,
 // in a panel at the top left of `picture` (its left edge and top row in host

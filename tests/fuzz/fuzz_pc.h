@@ -59,6 +59,8 @@ inline FuzzPc StartFuzzPc(const std::string& name) {
 // The picture area a target accepts: larger ones only cost time per pixel and
 // reach no code the bounded ones do not.
 inline constexpr uint32_t kMaxPixels = 320u * 200u;
+// The bound of the large-picture target: the largest picture a mode shows.
+inline constexpr uint32_t kMaxLargePixels = 640u * 480u;
 
 inline uint16_t PeekLe16(const uint8_t* data, size_t size, size_t at) {
   return at + 1 < size ? static_cast<uint16_t>(data[at] | (data[at + 1] << 8)) : 0;

@@ -1,5 +1,9 @@
 // libFuzzer target: LoadGif on any bytes. The loader must return a result
 // from 0 to 4, hand back every heap block it took and never crash or hang.
+// Built twice: gif_fuzz in the unchained 320x200 mode on pictures of up to
+// 64000 pixels, and gif_large_fuzz (UNCHAINED_GIF_LARGE) in the SuperVGA
+// 640x400 mode with its 128 KB window on pictures of up to 640x480, slower
+// per run but reaching the rows past 64 KB and the window's far edge.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +19,15 @@
 
 namespace {
 
+#ifdef UNCHAINED_GIF_LARGE
+constexpr bool kLarge = true;
+constexpr const char* kName = "gif_large_fuzz";
+#else
+constexpr bool kLarge = false;
+constexpr const char* kName = "gif_fuzz";
+#endif
+constexpr uint32_t kMaxPixels = kLarge ? fuzzing::kMaxLargePixels : fuzzing::kMaxPixels;
+
 struct World {
   fuzzing::FuzzPc machine;
   uint32_t mem_avail = 0;
@@ -24,7 +37,8 @@ struct World {
 World& TheWorld() {
   static World* world = [] {
     auto* w = new World;
-    w->machine = fuzzing::StartFuzzPc("gif_fuzz");
+    w->machine = fuzzing::StartFuzzPc(kName);
+    if (kLarge && !InitSuperVga(0)) std::abort();
     // The run time never lowers its top: take the loader's blocks once first.
     const platform::FarPtr buffer = AlignedGetMem(kInputBufferBytes);
     platform::FarPtr table;
@@ -44,7 +58,7 @@ World& TheWorld() {
 bool TooLarge(const uint8_t* data, size_t size, uint32_t width) {
   for (size_t at = 13; at + 8 < size; ++at) {
     if (data[at] == 0x2C && fuzzing::PeekLe16(data, size, at + 5) == width &&
-        width * fuzzing::PeekLe16(data, size, at + 7) > fuzzing::kMaxPixels) {
+        width * fuzzing::PeekLe16(data, size, at + 7) > kMaxPixels) {
       return true;
     }
   }

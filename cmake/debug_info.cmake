@@ -2,8 +2,9 @@
 # copied into every program and test that links the platform; gdb and the
 # sanitizers' symbolizer find it there. Off for a build whose installed static
 # libraries must carry their own debug information without this build tree.
+# (A web build's debug information is the WebAssembly module's own.)
 option(UNCHAINED_SPLIT_DWARF "keep debug information in .dwo files beside the objects" ON)
-if(UNCHAINED_SPLIT_DWARF)
+if(UNCHAINED_SPLIT_DWARF AND NOT EMSCRIPTEN)
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
   # Split DWARF comes with name tables that GNU ld copies whole into each
   # program; lld folds them into one index that gdb reads at start.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend/gif_lzw.h"
+#include "platform/frontend/gif_lzw_encoder.h"
 
 namespace platform::frontend {
 

@@ -1,4 +1,4 @@
-#include "platform/frontend/gif_lzw.h"
+#include "platform/frontend/gif_lzw_encoder.h"
 
 namespace platform::frontend {
 

@@ -6,6 +6,8 @@ set(UNCHAINED_WEB_DIR ${PROJECT_SOURCE_DIR}/platform/frontend/web)
 set(CMAKE_EXECUTABLE_SUFFIX ".html")
 # The run time ends programs with exceptions (ProgramExit).
 add_compile_options(-fexceptions)
+# ASYNCIFY stays whole-program: a page built without it ran the tours only 5-30%
+# faster, and -flto or -msimd128 made them slower (measured against native headless).
 add_link_options(
   -fexceptions
   -sASYNCIFY

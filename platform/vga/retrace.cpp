@@ -19,19 +19,32 @@ Vga::BeamPosition Vga::beam() {
                       static_cast<uint32_t>(dot % timing_.dots_per_line() / timing_.dots_per_char)};
 }
 
+// Retrace polls read this port thousands of times a frame; the answer holds
+// until the beam crosses the end of a line's display or the start of a line,
+// so it is worked out again only then.
 uint8_t Vga::InputStatus1() {
-  const BeamPosition at = beam();
-  const uint32_t line = at.line;
-  const uint32_t character = at.character;
+  if (decode_pending_) Refresh();
+  const Nanoseconds now = machine_.now();
+  if (now < status_until_) return status_;
+  const uint64_t dots = anchor_dot_ + DotsIn(now - anchor_time_, timing_.dot_clock_hz);
+  const uint64_t dots_per_line = timing_.dots_per_line();
+  const uint64_t dot = dots % timing_.dots_per_frame();
+  const uint64_t line = dot / dots_per_line;
+  const uint64_t within = dot % dots_per_line;
+  const uint64_t display_end = uint64_t{timing_.display_chars} * timing_.dots_per_char;
   uint8_t status = 0;
-  if (line >= timing_.display_lines || character >= timing_.display_chars) {
-    status |= kStatusDisplayOff;
-  }
+  const bool displaying = line < timing_.display_lines && within < display_end;
+  if (!displaying) status |= kStatusDisplayOff;
   // Mode control bit 7 clear holds the sync outputs off.
   const bool sync = (state_.crtc[kCrtcModeControl] & kModeControlEnableSync) != 0;
   if (sync && line >= timing_.retrace_start_line && line < timing_.retrace_end_line) {
     status |= kStatusRetrace;
   }
+  // Vertical edges fall on line starts; the horizontal one ends the display.
+  const uint64_t edge = displaying ? display_end : dots_per_line;
+  status_ = status;
+  status_until_ =
+      anchor_time_ + TimeForDots(dots - within + edge - anchor_dot_, timing_.dot_clock_hz);
   return status;
 }
 
@@ -39,6 +52,7 @@ uint8_t Vga::InputStatus1() {
 // character it had reached (taken modulo the new totals), so the picture
 // position stays continuous.
 void Vga::TimingMayHaveChanged() {
+  status_until_ = 0;
   const VideoTiming next = ComputeTiming(state_);
   if (next == timing_) return;
   const uint64_t dot = BeamDot();

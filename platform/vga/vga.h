@@ -159,6 +159,10 @@ class Vga {
   Nanoseconds anchor_time_ = 0;
   uint64_t anchor_dot_ = 0;
   uint64_t next_retrace_dot_ = 0;  // counted from the anchor's frame start
+  // Input Status 1 as last worked out, and the time the beam next crosses an
+  // edge that can change it; 0 when anything the answer depends on changed.
+  uint8_t status_ = 0;
+  Nanoseconds status_until_ = 0;
   int retrace_slot_ = -1;
   uint64_t retraces_ = 0;
   std::function<void()> listener_;

@@ -271,6 +271,18 @@ TEST_F(VgaTest, SyncDisabledHidesTheRetrace) {
   while (machine_.now() < end) ASSERT_EQ(In(0x3DA) & kStatusRetrace, 0);
 }
 
+TEST_F(VgaTest, SyncSwitchedInTheRetraceShowsAtOnce) {
+  SetMode(kMode13);
+  while (!(In(0x3DA) & kStatusRetrace)) {
+  }
+  // Still inside the two retrace lines: the port answers with the new sync
+  // setting from the next read on, on whichever edge of the beam it falls.
+  Crtc(0x17, 0x23);
+  EXPECT_EQ(In(0x3DA) & kStatusRetrace, 0);
+  Crtc(0x17, 0xA3);
+  EXPECT_EQ(In(0x3DA) & kStatusRetrace, kStatusRetrace);
+}
+
 TEST_F(VgaTest, RetraceStartBeyondTheTotalNeverComes) {
   SetMode(kMode13);
   Crtc(0x11, 0x0E);

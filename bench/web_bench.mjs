@@ -4,7 +4,7 @@
 // same script, and the CPU a page uses while it waits for a key.
 //
 //   node bench/web_bench.mjs [--no-build]
-import { readFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
@@ -16,6 +16,12 @@ import { TIME, folderOf, missingTools, pageUrl, webBuild } from "../tests/web/we
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const DEMOS = ["drawdemo", "loaddemo", "mousedemo", "flidemo", "vesademo"];
 const CYCLE = "palette_plasma_cycle";
+// Every demo and example with a tour script, for the speed against native.
+const TOURED = ["demos", "examples"].flatMap((group) =>
+  readdirSync(join(root, group), { withFileTypes: true })
+    .filter((d) => d.isDirectory() && existsSync(join(root, group, d.name, "tour.script")))
+    .map((d) => d.name)
+    .sort());
 const RUNS = 3;  // timed runs of each script; the best one counts
 const IDLE_MS = 5000;
 
@@ -81,7 +87,7 @@ async function main(argv) {
     console.log(`web bench: cannot run: ${missing}`);
     return 1;
   }
-  const names = [...DEMOS, CYCLE];
+  const names = [...new Set([...DEMOS, CYCLE, ...TOURED])];
   if (!argv.includes("--no-build")) webBuild(names);
   const site = join(root, "build-web/site");
   const server = await serve(site);
@@ -89,7 +95,7 @@ async function main(argv) {
   try {
     // Load to first frame, and the unpaced script run against native.
     const speed = [];
-    for (const name of DEMOS) {
+    for (const name of TOURED) {
       const tour = readFileSync(join(folderOf(name), "tour.script"), "utf8");
       let best = null;
       for (let i = 0; i < RUNS; ++i) {

@@ -4,7 +4,8 @@
 # package (scripts/web-build), loaded by each page before its program.
 set(UNCHAINED_WEB_DIR ${PROJECT_SOURCE_DIR}/platform/frontend/web)
 set(CMAKE_EXECUTABLE_SUFFIX ".html")
-# The run time ends programs with exceptions (ProgramExit).
+# The run time ends programs with exceptions (ProgramExit). They are emscripten's
+# JavaScript ones: this binaryen's ASYNCIFY cannot take -fwasm-exceptions.
 add_compile_options(-fexceptions)
 # ASYNCIFY stays whole-program: a page built without it ran the tours only 5-30%
 # faster, and -flto or -msimd128 made them slower (measured against native headless).

@@ -41,6 +41,8 @@ export class Browser {
       "--disable-renderer-backgrounding",
       "--disable-backgrounding-occluded-windows",
       "--window-size=1024,768",
+      // Containers often give /dev/shm only a few MB, too little for a renderer.
+      "--disable-dev-shm-usage",
       ...args,
     ];
     if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");

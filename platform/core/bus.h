@@ -36,6 +36,8 @@ void CopyMem8(FarPtr to, FarPtr from, uint32_t count);
 inline uint8_t In(uint16_t port) {
   Machine& m = Machine::Current();
   m.SafePoint(kPortAccessNs);
+  uint8_t value;
+  if (m.ports().ReadDirect(port, m.now(), value)) return value;  // a polled status port
   return m.ports().Read(port);
 }
 

@@ -6,6 +6,7 @@ PortBus::PortBus() : route_(0x10000, 0), devices_(1) {}
 
 void PortBus::Map(uint16_t first, uint16_t last, const PortDevice& device) {
   if (first <= direct_.port && direct_.port <= last) direct_ = DirectRegister{};
+  if (first <= reading_.port && reading_.port <= last) reading_ = DirectReading{};
   devices_.push_back(device);
   const auto index = static_cast<uint8_t>(devices_.size() - 1);
   for (uint32_t p = first; p <= last; ++p) route_[p] = index;
@@ -13,6 +14,7 @@ void PortBus::Map(uint16_t first, uint16_t last, const PortDevice& device) {
 
 void PortBus::Unmap(uint16_t first, uint16_t last) {
   if (first <= direct_.port && direct_.port <= last) direct_ = DirectRegister{};
+  if (first <= reading_.port && reading_.port <= last) reading_ = DirectReading{};
   for (uint32_t p = first; p <= last; ++p) route_[p] = 0;
 }
 
@@ -26,6 +28,19 @@ void PortBus::TakeBackRegister(const void* device) {
   if (direct_.port < DirectRegister::kNoPort &&
       DeviceAt(static_cast<uint16_t>(direct_.port)).device == device) {
     direct_ = DirectRegister{};
+  }
+}
+
+void PortBus::LendReading(const void* device, const DirectReading& reading) {
+  if (reading.port >= DirectRegister::kNoPort) return;
+  if (DeviceAt(static_cast<uint16_t>(reading.port)).device != device) return;
+  reading_ = reading;
+}
+
+void PortBus::TakeBackReading(const void* device) {
+  if (reading_.port < DirectRegister::kNoPort &&
+      DeviceAt(static_cast<uint16_t>(reading_.port)).device == device) {
+    reading_ = DirectReading{};
   }
 }
 

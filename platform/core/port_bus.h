@@ -23,6 +23,16 @@ struct DirectRegister {
   uint8_t* reg = nullptr;
 };
 
+// A device may also lend the bus the answer of one port, for a port a program
+// polls: until the machine's time `until` (ns), a read of the port is `value`,
+// with no call into the device. The device takes it back whenever anything the
+// answer depends on may change.
+struct DirectReading {
+  uint32_t port = DirectRegister::kNoPort;  // none lent
+  uint8_t value = 0;
+  uint64_t until = 0;
+};
+
 class PortBus {
  public:
   PortBus();
@@ -41,6 +51,12 @@ class PortBus {
   void Write(uint16_t port, uint8_t value) const {
     if (!WriteDirect(port, value)) WriteDevice(port, value);
   }
+  // The lent answer, when the port is the one lent and it still holds at `now`.
+  bool ReadDirect(uint16_t port, uint64_t now, uint8_t& value) const {
+    if (port != reading_.port || now >= reading_.until) return false;
+    value = reading_.value;
+    return true;
+  }
   // The lent register, when the port is the one lent; false otherwise.
   bool WriteDirect(uint16_t port, uint8_t value) const {
     if (port != direct_.port) return false;
@@ -57,11 +73,15 @@ class PortBus {
   void LendRegister(const void* device, const DirectRegister& reg);
   void TakeBackRegister(const void* device);
   bool HasDirectRegister(uint16_t port) const { return direct_.port == port; }
+  // Likewise for a lent answer.
+  void LendReading(const void* device, const DirectReading& reading);
+  void TakeBackReading(const void* device);
 
  private:
   std::vector<uint8_t> route_;  // port -> index into devices_, 0 = nothing there
   std::vector<PortDevice> devices_;
   DirectRegister direct_;
+  DirectReading reading_;
 };
 
 }  // namespace platform

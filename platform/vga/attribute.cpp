@@ -26,6 +26,7 @@ uint8_t Vga::ReadAttribute() const {
 // One port takes an index and then a value; the flip-flop remembers which
 // comes next, and a read of Input Status 1 puts it back to the index.
 void Vga::WriteAttribute(uint8_t value) {
+  ForgetStatus();  // the flip-flop turns; the next status read must clear it
   if (!state_.attr_expect_data) {
     const uint8_t index = value & (kIndexBits | kAttrPaletteSource);
     // Bit 5 blanks the picture while the host owns the palette.

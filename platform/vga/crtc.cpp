@@ -44,7 +44,7 @@ uint8_t Vga::ReadCrtc() const {
 }
 
 void Vga::WriteCrtc(uint8_t value) {
-  status_until_ = 0;  // the sync enable and the timing answer Input Status 1
+  ForgetStatus();  // the sync enable and the timing answer Input Status 1
   const uint8_t index = state_.crtc_index;
   if (index >= kCrtcRegs) return;
   uint8_t& reg = state_.crtc[index];

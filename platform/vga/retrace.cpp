@@ -1,6 +1,7 @@
 // The beam: where in the frame the CRT controller is at the machine's time,
 // Input Status 1 from that, and the event at the start of each vertical retrace.
 #include "platform/core/machine.h"
+#include "platform/core/port_bus.h"
 #include "platform/vga/register_map.h"
 #include "platform/vga/registers.h"
 #include "platform/vga/vga.h"
@@ -21,11 +22,21 @@ Vga::BeamPosition Vga::beam() {
 
 // Retrace polls read this port thousands of times a frame; the answer holds
 // until the beam crosses the end of a line's display or the start of a line,
-// so it is worked out again only then.
+// so it is worked out again only then, and the bus answers the polls till then.
 uint8_t Vga::InputStatus1() {
   if (decode_pending_) Refresh();
   const Nanoseconds now = machine_.now();
-  if (now < status_until_) return status_;
+  if (now >= status_until_) WorkOutStatus(now);
+  // A read clears the attribute flip-flop, so the bus may answer only while it is clear.
+  if (!state_.attr_expect_data) {
+    machine_.ports().LendReading(
+        this,
+        DirectReading{ColorIo() ? kPortColorStatus1 : kPortMonoStatus1, status_, status_until_});
+  }
+  return status_;
+}
+
+void Vga::WorkOutStatus(Nanoseconds now) {
   const uint64_t dots = anchor_dot_ + DotsIn(now - anchor_time_, timing_.dot_clock_hz);
   const uint64_t dots_per_line = timing_.dots_per_line();
   const uint64_t dot = dots % timing_.dots_per_frame();
@@ -45,14 +56,18 @@ uint8_t Vga::InputStatus1() {
   status_ = status;
   status_until_ =
       anchor_time_ + TimeForDots(dots - within + edge - anchor_dot_, timing_.dot_clock_hz);
-  return status;
+}
+
+void Vga::ForgetStatus() {
+  status_until_ = 0;
+  machine_.ports().TakeBackReading(this);
 }
 
 // New timing takes effect at once, with the beam staying on the line and
 // character it had reached (taken modulo the new totals), so the picture
 // position stays continuous.
 void Vga::TimingMayHaveChanged() {
-  status_until_ = 0;
+  ForgetStatus();
   const VideoTiming next = ComputeTiming(state_);
   if (next == timing_) return;
   const uint64_t dot = BeamDot();

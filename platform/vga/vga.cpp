@@ -60,6 +60,7 @@ void Vga::PowerOn() {
 
 VgaState& Vga::state_for_test() {
   decode_pending_ = store_pending_ = true;
+  ForgetStatus();       // the pokes may change what the status port answers
   ++state_.generation;  // the pokes may change the picture
   UpdateFastPaths();    // and how stores behave
   return state_;

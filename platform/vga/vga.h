@@ -114,6 +114,10 @@ class Vga {
   void SetDacWriteIndex(uint8_t index);
   // retrace.cpp: the beam and the retrace event.
   void TimingMayHaveChanged();
+  // Input Status 1 at `now` into status_, with the time it holds until.
+  void WorkOutStatus(Nanoseconds now);
+  // Drops the worked-out status and the bus's lent answer.
+  void ForgetStatus();
   void ArmRetrace();
   void OnRetrace();
   // The start address and pel panning as the CRTC takes them at a retrace.

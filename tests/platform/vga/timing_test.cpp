@@ -283,6 +283,49 @@ TEST_F(VgaTest, SyncSwitchedInTheRetraceShowsAtOnce) {
   EXPECT_EQ(In(0x3DA) & kStatusRetrace, kStatusRetrace);
 }
 
+// Polls of the status port are answered by the bus while nothing they depend
+// on changes; these are the changes it must not miss.
+TEST_F(VgaTest, EveryStatusReadPutsTheAttributeFlipFlopBackToTheIndex) {
+  SetMode(kMode13);
+  for (int i = 0; i < 3; ++i) {
+    In(0x3DA);
+    EXPECT_FALSE(vga().state().attr_expect_data);
+    Out(0x3C0, 0x31);  // an index: the flip-flop now expects data
+    ASSERT_TRUE(vga().state().attr_expect_data);
+  }
+  In(0x3DA);
+  EXPECT_FALSE(vga().state().attr_expect_data);
+}
+
+TEST_F(VgaTest, PokedRegistersShowAtTheNextStatusRead) {
+  SetMode(kMode13);
+  while (!(In(0x3DA) & kStatusRetrace)) {
+  }
+  vga().state_for_test().crtc[0x17] &= 0x7F;  // sync off
+  EXPECT_EQ(In(0x3DA) & kStatusRetrace, 0);
+}
+
+TEST_F(VgaTest, ADeviceInFrontOfTheAdapterSeesEveryStatusRead) {
+  SetMode(kMode13);
+  In(0x3DA);
+  In(0x3DA);
+  const PortDevice adapter = machine_.ports().DeviceAt(0x3DA);
+  struct Counter {
+    PortDevice next;
+    int reads = 0;
+  } counter{adapter};
+  machine_.ports().Map(0x3DA, 0x3DA,
+                       PortDevice{&counter,
+                                  [](void* self, uint16_t port) {
+                                    auto* c = static_cast<Counter*>(self);
+                                    ++c->reads;
+                                    return c->next.read(c->next.device, port);
+                                  },
+                                  adapter.write});
+  for (int i = 0; i < 10; ++i) In(0x3DA);
+  EXPECT_EQ(counter.reads, 10);
+}
+
 TEST_F(VgaTest, RetraceStartBeyondTheTotalNeverComes) {
   SetMode(kMode13);
   Crtc(0x11, 0x0E);

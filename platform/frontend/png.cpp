@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/frontend/pixel_bytes.h"
+
 namespace platform {
 namespace {
 
@@ -25,12 +27,7 @@ bool WritePng(const std::string& path, const vga::Frame& frame, std::string* err
                            std::to_string(frame.height) + ")");
   }
   std::vector<uint8_t> rgb(count * 3);
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t p = frame.pixels[i];
-    rgb[3 * i] = static_cast<uint8_t>(p >> 16);
-    rgb[3 * i + 1] = static_cast<uint8_t>(p >> 8);
-    rgb[3 * i + 2] = static_cast<uint8_t>(p);
-  }
+  frontend::PixelBytes<3>(std::span(frame.pixels).first(count), rgb.data());
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return Fail(error, path + ": " + std::strerror(errno));

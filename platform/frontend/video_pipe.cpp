@@ -11,6 +11,8 @@
 #include <ctime>
 #include <numeric>
 
+#include "platform/frontend/pixel_bytes.h"
+
 extern char** environ;
 
 namespace platform::frontend {
@@ -93,11 +95,7 @@ bool VideoPipe::Write(const uint8_t* data, size_t size) {
 
 bool VideoPipe::Add(std::span<const uint32_t> rgb, uint64_t count) {
   if (fd_ < 0 || failed_ || rgb.size() * 3 != rgb_.size()) return false;
-  for (size_t i = 0; i < rgb.size(); ++i) {
-    rgb_[3 * i] = static_cast<uint8_t>(rgb[i] >> 16);
-    rgb_[3 * i + 1] = static_cast<uint8_t>(rgb[i] >> 8);
-    rgb_[3 * i + 2] = static_cast<uint8_t>(rgb[i]);
-  }
+  PixelBytes<3>(rgb, rgb_.data());
   for (uint64_t i = 0; i < count; ++i) {
     if (!Write(rgb_.data(), rgb_.size())) {
       failed_ = true;

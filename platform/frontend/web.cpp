@@ -14,6 +14,7 @@
 #include "platform/dos/mouse_driver.h"
 #include "platform/frontend/headless.h"
 #include "platform/frontend/pc_keys.h"
+#include "platform/frontend/pixel_bytes.h"
 #include "platform/frontend/web_query.h"
 #include "platform/frontend/window.h"
 #include "platform/frontend/window_overlay.h"
@@ -56,14 +57,7 @@ enum PageEvent : int {
 void ToRgba(const vga::Frame& frame, std::vector<uint8_t>& rgba) {
   const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
   rgba.resize(count * 4);
-  uint8_t* out = rgba.data();
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t p = frame.pixels[i];
-    out[4 * i] = static_cast<uint8_t>(p >> 16);
-    out[4 * i + 1] = static_cast<uint8_t>(p >> 8);
-    out[4 * i + 2] = static_cast<uint8_t>(p);
-    out[4 * i + 3] = 255;
-  }
+  PixelBytes<4>(std::span(frame.pixels).first(count), rgba.data());
 }
 
 // The PC on the page, for picture() from page.js; there is one machine.

@@ -9,17 +9,16 @@ HTML."""
 import argparse
 import html
 import shutil
+import sys
 from pathlib import Path
 
 from PIL import Image
 
+# The tour's own reading of descriptions and of a script's capture steps.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tour"))
+from tour import description, steps  # noqa: E402
+
 GROUPS = (("demos", "Demos"), ("examples", "Examples"), ("programs", "Your programs"))
-
-
-def description(folder):
-    path = folder / "description.txt"
-    lines = path.read_text().splitlines() if path.exists() else []
-    return lines[0].strip() if lines else ""
 
 
 def colours(png):
@@ -38,10 +37,8 @@ def gallery_picture(tour_dir, run_dir, folder, name):
     script = folder / "tour.script"
     captures = []
     if script.exists():
-        for line in script.read_text().splitlines():
-            words = line.split("#", 1)[0].split()
-            if len(words) == 2 and words[0] == "capture" and (out / words[1]).exists():
-                captures.append(out / words[1])
+        captures = [out / file for kind, file in steps(script)
+                    if kind == "capture" and (out / file).exists()]
     if captures:
         return max(captures, key=colours)
     found = sorted(out.glob("*.png")) if out.is_dir() else []

@@ -18,30 +18,24 @@ void PortBus::Unmap(uint16_t first, uint16_t last) {
   for (uint32_t p = first; p <= last; ++p) route_[p] = 0;
 }
 
+bool PortBus::RoutedTo(uint32_t port, const void* device) const {
+  return port < DirectRegister::kNoPort && DeviceAt(static_cast<uint16_t>(port)).device == device;
+}
+
 void PortBus::LendRegister(const void* device, const DirectRegister& reg) {
-  if (reg.port >= DirectRegister::kNoPort) return;
-  if (DeviceAt(static_cast<uint16_t>(reg.port)).device != device) return;
-  direct_ = reg;
+  if (RoutedTo(reg.port, device)) direct_ = reg;
 }
 
 void PortBus::TakeBackRegister(const void* device) {
-  if (direct_.port < DirectRegister::kNoPort &&
-      DeviceAt(static_cast<uint16_t>(direct_.port)).device == device) {
-    direct_ = DirectRegister{};
-  }
+  if (RoutedTo(direct_.port, device)) direct_ = DirectRegister{};
 }
 
 void PortBus::LendReading(const void* device, const DirectReading& reading) {
-  if (reading.port >= DirectRegister::kNoPort) return;
-  if (DeviceAt(static_cast<uint16_t>(reading.port)).device != device) return;
-  reading_ = reading;
+  if (RoutedTo(reading.port, device)) reading_ = reading;
 }
 
 void PortBus::TakeBackReading(const void* device) {
-  if (reading_.port < DirectRegister::kNoPort &&
-      DeviceAt(static_cast<uint16_t>(reading_.port)).device == device) {
-    reading_ = DirectReading{};
-  }
+  if (RoutedTo(reading_.port, device)) reading_ = DirectReading{};
 }
 
 }  // namespace platform

@@ -78,6 +78,9 @@ class PortBus {
   void TakeBackReading(const void* device);
 
  private:
+  // Whether the port (kNoPort for none) is routed to the device now.
+  bool RoutedTo(uint32_t port, const void* device) const;
+
   std::vector<uint8_t> route_;  // port -> index into devices_, 0 = nothing there
   std::vector<PortDevice> devices_;
   DirectRegister direct_;

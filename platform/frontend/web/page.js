@@ -32,6 +32,22 @@ var UnchainedPage = (function() {
     },
   };
 
+  // A frame kept for tests and tools: the bytes are copied now, and turned into
+  // base64 text only when somebody reads `rgba`.
+  function keptFrame(rgba, width, height) {
+    var bytes = rgba.slice();
+    var text = null;
+    var frame = {width: width, height: height};
+    Object.defineProperty(frame, 'rgba', {
+      enumerable: true,
+      get: function() {
+        if (text === null) text = base64(bytes);
+        return text;
+      },
+    });
+    return frame;
+  }
+
   function base64(bytes) {
     var parts = [];
     for (var i = 0; i < bytes.length; i += 0x8000) {
@@ -181,7 +197,9 @@ var UnchainedPage = (function() {
         canvas.height = height;
       }
       if (modeView.textContent !== mode) modeView.textContent = mode;
-      context.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+      // A view of the program's memory, not a copy: putImageData copies it once.
+      var pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+      context.putImageData(new ImageData(pixels, width, height), 0, 0);
       if (state.frames === 0) state.firstFrameMs = performance.now();
       state.frames++;
     },
@@ -190,10 +208,10 @@ var UnchainedPage = (function() {
       state.virtualMs = virtualMs;
     },
     capture: function(file, rgba, width, height) {
-      state.captures[file] = {width: width, height: height, rgba: base64(rgba)};
+      state.captures[file] = keptFrame(rgba, width, height);
     },
     keepPicture: function(rgba, width, height) {
-      lastPicture = {width: width, height: height, rgba: base64(rgba)};
+      lastPicture = keptFrame(rgba, width, height);
     },
     ended: function(code) {
       state.exited = true;

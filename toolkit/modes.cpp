@@ -7,6 +7,7 @@
 using platform::Cli;
 using platform::FarPtr;
 using platform::In;
+using platform::InUntil;
 using platform::Intr;
 using platform::Out;
 using platform::OutW;
@@ -72,14 +73,8 @@ void WriteAttribute(uint8_t value) {
   Sti();
 }
 
-void WaitRetraceEnd() {
-  while (In(kInputStatus1) & kRetraceBit) {
-  }
-}
-void WaitRetraceStart() {
-  while (!(In(kInputStatus1) & kRetraceBit)) {
-  }
-}
+void WaitRetraceEnd() { InUntil(kInputStatus1, kRetraceBit, 0); }
+void WaitRetraceStart() { InUntil(kInputStatus1, kRetraceBit, kRetraceBit); }
 
 void WriteStartAddress(uint16_t start) {
   Cli();

@@ -10,6 +10,7 @@
 using platform::Cli;
 using platform::FarPtr;
 using platform::In;
+using platform::InUntil;
 using platform::Out;
 using platform::Sti;
 using namespace vga_port;
@@ -20,10 +21,7 @@ constexpr uint16_t kPaletteBytes = 768;
 constexpr uint16_t kBurstEntries = 128;  // 384 bytes: what one retrace takes
 constexpr uint8_t kFadeSteps = 64;
 
-void WaitRetrace() {
-  while (!(In(kInputStatus1) & kRetraceBit)) {
-  }
-}
+void WaitRetrace() { InUntil(kInputStatus1, kRetraceBit, kRetraceBit); }
 
 void WriteEntries(const RgbPalette& pal, uint16_t first, uint16_t count) {
   for (uint16_t i = first; i < first + count; ++i) {

@@ -27,10 +27,8 @@ RgbPalette Palette;
 std::string WordToStr(uint16_t N) { return std::to_string(N); }
 
 void WaitForRetraceStart() {
-  while ((platform::In(vga_port::kInputStatus1) & vga_port::kRetraceBit) != 0) {
-  }
-  while ((platform::In(vga_port::kInputStatus1) & vga_port::kRetraceBit) == 0) {
-  }
+  platform::InUntil(vga_port::kInputStatus1, vga_port::kRetraceBit, 0);
+  platform::InUntil(vga_port::kInputStatus1, vga_port::kRetraceBit, vga_port::kRetraceBit);
 }
 
 void DrawTextRows() {

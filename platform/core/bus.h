@@ -41,6 +41,18 @@ inline uint8_t In(uint16_t port) {
   return m.ports().Read(port);
 }
 
+// IN from `port` until (byte & mask) == want, the loop a program spins on a
+// status bit; returns that byte. Polls that must get the lent answer again are
+// counted on the clock, not made: the same polls at the same times.
+inline uint8_t InUntil(uint16_t port, uint8_t mask, uint8_t want) {
+  Machine& m = Machine::Current();
+  for (;;) {
+    const uint8_t value = In(port);
+    if ((value & mask) == want) return value;
+    m.SkipQuietSteps(m.ports().LentUntil(port), kPortAccessNs);
+  }
+}
+
 inline void Out(uint16_t port, uint8_t value) {
   Machine& m = Machine::Current();
   m.SafePoint(kPortAccessNs);

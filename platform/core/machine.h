@@ -62,6 +62,14 @@ class Machine {
     }
     RunFrom(target);
   }
+  // Safe points of `cost` each that would only move the clock, taken at once:
+  // as many as end before `until` and before anything needs attention. The
+  // next safe point is then the first that may see a change.
+  void SkipQuietSteps(Nanoseconds until, Nanoseconds cost) {
+    const Nanoseconds bound = until < attention_ ? until : attention_;
+    if (bound <= now_ + cost) return;
+    now_ += (bound - now_ - 1) / cost * cost;
+  }
   // HLT: the clock jumps to the next due event, which is then delivered.
   void Hlt();
   // The front end may pace virtual time against wall time when the CPU idles.

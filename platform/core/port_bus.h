@@ -57,6 +57,8 @@ class PortBus {
     value = reading_.value;
     return true;
   }
+  // Until when the port's lent answer holds; 0 when the port has none.
+  uint64_t LentUntil(uint16_t port) const { return port == reading_.port ? reading_.until : 0; }
   // The lent register, when the port is the one lent; false otherwise.
   bool WriteDirect(uint16_t port, uint8_t value) const {
     if (port != direct_.port) return false;

@@ -154,13 +154,15 @@ std::optional<Start> StartFromEnvironment(const std::string& name, bool real_run
 }  // namespace
 
 int RunOnPc(Pc& pc, const Program& program, const std::function<void()>& start) {
-  (void)pc;
+  Machine& machine = pc.machine();
+  const int depth = machine.handler_depth();
   try {
     if (start) start();
     for (auto init : program.unit_initialisations) init();
     if (program.main_block) program.main_block();
     runtime::Halt(0);
   } catch (const ProgramExit& exit) {
+    machine.UnwindHandlers(depth);
     // Ended from outside the program (the front end, DOS 4Ch): the exit chain
     // still hands the timer and the mouse back. After Halt it is empty already.
     try {
@@ -168,9 +170,11 @@ int RunOnPc(Pc& pc, const Program& program, const std::function<void()>& start) 
     } catch (const ProgramExit&) {
     } catch (const MachineFault&) {
     }
+    machine.UnwindHandlers(depth);
     std::fflush(stdout);
     return exit.code;
   } catch (const MachineFault& fault) {
+    machine.UnwindHandlers(depth);
     std::fflush(stdout);
     std::cerr << program.name << ": machine fault: " << fault.what() << "\n";
     return kExitMachineFault;

@@ -6,7 +6,6 @@
 namespace platform {
 namespace {
 
-constexpr int kMaxHandlerDepth = 64;
 constexpr uint8_t kIretOpcode = 0xCF;
 
 std::string Hex(FarPtr p) {
@@ -121,18 +120,25 @@ bool Machine::IsHandler(FarPtr target) const {
   return linear >= first && linear - first < handlers_.size();
 }
 
-void Machine::Invoke(FarPtr target, Registers& regs) {
+void Machine::Invoke(FarPtr target, Registers& regs, bool saved_flag) {
+  if (!IsHandler(target) || depth_ >= kMaxHandlerDepth) RefuseCall(target, saved_flag);
+  const uint32_t index = target.linear() - FarPtr{kHandlerSegment, kHandlerFirstOffset}.linear();
+  saved_flags_[depth_++] = saved_flag;
+  handlers_[index].handler(regs);
+  --depth_;
+  SetInterruptFlag(saved_flag);
+}
+
+void Machine::RefuseCall(FarPtr target, bool saved_flag) {
+  SetInterruptFlag(saved_flag);
   if (!IsHandler(target)) {
     throw MachineFault("far call to " + Hex(target) + ", where there is no code");
   }
-  if (depth_ >= kMaxHandlerDepth) throw MachineFault("handlers nested too deeply");
-  const uint32_t index = target.linear() - FarPtr{kHandlerSegment, kHandlerFirstOffset}.linear();
-  ++depth_;
-  struct DepthGuard {
-    int& depth;
-    ~DepthGuard() { --depth; }
-  } guard{depth_};
-  handlers_[index].handler(regs);
+  throw MachineFault("handlers nested too deeply");
+}
+
+void Machine::UnwindHandlers(int depth) {
+  while (depth_ > depth) SetInterruptFlag(saved_flags_[--depth_]);
 }
 
 void Machine::Interrupt(uint8_t vector, Registers& regs) {
@@ -141,25 +147,14 @@ void Machine::Interrupt(uint8_t vector, Registers& regs) {
   regs.flags = static_cast<uint16_t>(saved_if ? (regs.flags | kInterruptFlag)
                                               : (regs.flags & ~kInterruptFlag));
   SetInterruptFlag(false);
-  struct Restore {
-    Machine& machine;
-    bool value;
-    ~Restore() { machine.SetInterruptFlag(value); }
-  } restore{*this, saved_if};
-  Invoke(GetVector(vector), regs);
+  Invoke(GetVector(vector), regs, saved_if);
   regs.flags = static_cast<uint16_t>(saved_if ? (regs.flags | kInterruptFlag)
                                               : (regs.flags & ~kInterruptFlag));
 }
 
 void Machine::CallFar(FarPtr target, Registers& regs) {
   SafePoint(kInterruptCallNs);
-  const bool saved_if = interrupt_flag_;
-  struct Restore {
-    Machine& machine;
-    bool value;
-    ~Restore() { machine.SetInterruptFlag(value); }
-  } restore{*this, saved_if};
-  Invoke(target, regs);
+  Invoke(target, regs, interrupt_flag_);
 }
 
 }  // namespace platform

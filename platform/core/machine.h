@@ -3,6 +3,7 @@
 // its C++ handlers. Devices attach to it; they are owned by the Pc (platform/pc.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -34,6 +35,7 @@ using Handler = std::function<void(Registers&)>;
 inline constexpr uint16_t kHandlerSegment = 0xF000;
 inline constexpr uint16_t kHandlerFirstOffset = 0x1000;
 inline constexpr uint16_t kMaxHandlers = 0x1000;
+inline constexpr int kMaxHandlerDepth = 64;
 
 class Machine {
  public:
@@ -104,6 +106,14 @@ class Machine {
   AddressSpace& memory() { return memory_; }
   PortBus& ports() { return ports_; }
 
+  // How deeply handlers are nested now. Handlers keep no destructors on the
+  // stack (on the web every call under one costs a trip through JavaScript), so
+  // whoever catches an exception that left handlers midway calls
+  // UnwindHandlers with the depth it had: each handler the exception left puts
+  // back the interrupt flag its interrupt or far call took, innermost first.
+  int handler_depth() const { return depth_; }
+  void UnwindHandlers(int depth);
+
   // Counts, for tests that check what a program did rather than how long it took.
   uint64_t interrupts_taken() const { return interrupts_taken_; }
 
@@ -121,7 +131,10 @@ class Machine {
     interrupt_flag_ = enabled;
     Reconsider();
   }
-  void Invoke(FarPtr target, Registers& regs);
+  // Runs the handler at `target`; IF goes back to `saved_flag` when it returns
+  // (or is unwound), as the interrupt or far call that got there took it.
+  void Invoke(FarPtr target, Registers& regs, bool saved_flag);
+  [[noreturn]] void RefuseCall(FarPtr target, bool saved_flag);
   void RunFrom(Nanoseconds target);
 
   Nanoseconds now_ = 0;
@@ -141,6 +154,7 @@ class Machine {
   std::function<void(Nanoseconds)> idle_hook_;
   uint64_t interrupts_taken_ = 0;
   int depth_ = 0;  // nesting of handlers, to catch runaway recursion
+  std::array<bool, kMaxHandlerDepth> saved_flags_{};  // one for each handler running
 };
 
 }  // namespace platform

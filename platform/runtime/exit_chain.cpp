@@ -44,10 +44,13 @@ void RunError(int code) {
 }
 
 int RunMainBlock(const std::function<void()>& main_block) {
+  Machine& machine = Machine::Current();
+  const int depth = machine.handler_depth();
   try {
     main_block();
     Halt(0);
   } catch (const ProgramExit& exit) {
+    machine.UnwindHandlers(depth);
     return exit.code;
   }
 }

@@ -116,6 +116,36 @@ TEST(Machine, FarCallToNoCodeIsAFault) {
   EXPECT_THROW(Intr(0x62, r), MachineFault);
 }
 
+TEST(Machine, HandlersAnExceptionLeftAreUnwoundByItsCatcher) {
+  Machine m;
+  struct Thrown {};
+  int depth_inside = -1;
+  m.SetVector(0x61, m.RegisterHandler("throws", [&](Registers&) {
+    depth_inside = m.handler_depth();
+    throw Thrown{};
+  }));
+  m.SetVector(0x60, m.RegisterHandler("calls 61h", [](Registers& r) { Intr(0x61, r); }));
+  const int depth = m.handler_depth();
+  Registers r;
+  try {
+    Intr(0x60, r);
+    FAIL() << "nothing was thrown";
+  } catch (const Thrown&) {
+    // Left in the inner handler, with IF clear as the interrupts took it.
+    EXPECT_EQ(m.handler_depth(), 2);
+    EXPECT_FALSE(m.interrupts_enabled());
+    m.UnwindHandlers(depth);
+  }
+  EXPECT_EQ(depth_inside, 2);
+  EXPECT_EQ(m.handler_depth(), 0);
+  EXPECT_TRUE(m.interrupts_enabled());  // as before the outer interrupt
+  // A refused call puts IF back itself and leaves nothing to unwind.
+  m.SetVector(0x62, FarPtr{0, 0});
+  EXPECT_THROW(Intr(0x62, r), MachineFault);
+  EXPECT_EQ(m.handler_depth(), 0);
+  EXPECT_TRUE(m.interrupts_enabled());
+}
+
 struct PicFixture : ::testing::Test {
   Machine m;
   std::vector<int> taken;

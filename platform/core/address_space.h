@@ -32,6 +32,9 @@ struct VideoMemoryPort {
   void (*write)(void* device, uint32_t linear, uint8_t value) = nullptr;
   // Optional fast paths for REP STOSB-style fills; each byte must behave as `write`.
   void (*fill)(void* device, uint32_t linear, uint32_t count, uint8_t value) = nullptr;
+  // And for REP MOVSB inside the window: each byte as `read` from `from` + i,
+  // then `write` to `to` + i.
+  void (*copy)(void* device, uint32_t to, uint32_t from, uint32_t count) = nullptr;
 };
 
 // A device may take single stores into its part of the window without a call,
@@ -86,6 +89,16 @@ class AddressSpace {
   }
   // A run of stores of one byte at linear .. linear+count-1 (no 64 KB wrap inside).
   void Fill(uint32_t linear, uint32_t count, uint8_t value);
+  // A run of bytes copied from one place in the video window to another, when
+  // the adapter copies runs itself; false (nothing done) otherwise.
+  bool CopyInVideoWindow(uint32_t to, uint32_t from, uint32_t count) {
+    const auto inside = [count](uint32_t linear) {
+      return IsVideoWindow(linear) && kVideoWindowEnd - linear >= count;
+    };
+    if (!video_.copy || !inside(to) || !inside(from)) return false;
+    video_.copy(video_.device, to, from, count);
+    return true;
+  }
 
   // Side-effect-free view for tests and captures: RAM and ROM only (the adapter
   // is inspected through its own peek functions).

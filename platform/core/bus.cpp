@@ -91,10 +91,22 @@ void FillMem16(FarPtr at, uint32_t count, uint16_t value) {
 }
 
 void CopyMem8(FarPtr to, FarPtr from, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    WriteMem8(to, ReadMem8(from));
-    to += 1;
-    from += 1;
+  Machine& m = M();
+  while (count > 0) {
+    // A run inside both segments that no safe point would interrupt (two bus
+    // cycles a byte) is the adapter's to copy at once, when both ends are its.
+    uint64_t run = std::min<uint64_t>({count, 0x10000u - to.ofs, 0x10000u - from.ofs,
+                                       m.QuietSteps(kVideoByteNs) / 2});
+    if (run > 1 && m.memory().CopyInVideoWindow(to.linear(), from.linear(),
+                                                static_cast<uint32_t>(run))) {
+      m.TakeQuietSteps(2 * run, kVideoByteNs);
+    } else {
+      run = 1;
+      WriteMem8(to, ReadMem8(from));
+    }
+    to += static_cast<uint32_t>(run);
+    from += static_cast<uint32_t>(run);
+    count -= static_cast<uint32_t>(run);
   }
 }
 

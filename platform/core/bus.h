@@ -49,7 +49,7 @@ inline uint8_t InUntil(uint16_t port, uint8_t mask, uint8_t want) {
   for (;;) {
     const uint8_t value = In(port);
     if ((value & mask) == want) return value;
-    m.SkipQuietSteps(m.ports().LentUntil(port), kPortAccessNs);
+    m.TakeQuietSteps(m.QuietSteps(kPortAccessNs, m.ports().LentUntil(port)), kPortAccessNs);
   }
 }
 

@@ -64,14 +64,15 @@ class Machine {
     }
     RunFrom(target);
   }
-  // Safe points of `cost` each that would only move the clock, taken at once:
-  // as many as end before `until` and before anything needs attention. The
-  // next safe point is then the first that may see a change.
-  void SkipQuietSteps(Nanoseconds until, Nanoseconds cost) {
+  // How many safe points of `cost` each, one after another from now, would only
+  // move the clock: all of them end before `until` and before anything needs
+  // attention. TakeQuietSteps then takes them at once; the next safe point is
+  // the first that may see a change.
+  uint64_t QuietSteps(Nanoseconds cost, Nanoseconds until = kNever) const {
     const Nanoseconds bound = until < attention_ ? until : attention_;
-    if (bound <= now_ + cost) return;
-    now_ += (bound - now_ - 1) / cost * cost;
+    return bound > now_ ? (bound - now_ - 1) / cost : 0;
   }
+  void TakeQuietSteps(uint64_t steps, Nanoseconds cost) { now_ += steps * cost; }
   // HLT: the clock jumps to the next due event, which is then delivered.
   void Hlt();
   // The front end may pace virtual time against wall time when the CPU idles.

@@ -29,7 +29,7 @@ Vga::Vga(Machine& machine, const AdapterProfile& profile) : machine_(machine), p
   PowerOn();
   machine_.ports().Map(kPortFirst, kPortLast, PortDevice{this, &Vga::PortRead, &Vga::PortWrite});
   machine_.memory().ConnectVideo(
-      VideoMemoryPort{this, &Vga::MemRead, &Vga::MemWrite, &Vga::MemFill});
+      VideoMemoryPort{this, &Vga::MemRead, &Vga::MemWrite, &Vga::MemFill, &Vga::MemCopy});
   UpdateFastPaths();
   retrace_slot_ = machine_.scheduler().AddSource([this](Nanoseconds) { OnRetrace(); });
   timing_ = ComputeTiming(state_);

@@ -93,9 +93,11 @@ class Vga {
   static uint8_t MemRead(void* self, uint32_t linear);
   static void MemWrite(void* self, uint32_t linear, uint8_t value);
   static void MemFill(void* self, uint32_t linear, uint32_t count, uint8_t value);
+  static void MemCopy(void* self, uint32_t to, uint32_t from, uint32_t count);
   uint8_t ReadMemory(uint32_t linear);
   void WriteMemory(uint32_t linear, uint8_t value);
   void FillMemory(uint32_t linear, uint32_t count, uint8_t value);
+  void CopyMemory(uint32_t to, uint32_t from, uint32_t count);
   void DecodeWindow();
   // fast_paths.cpp: lends the bus the plain planar store and the Map Mask while
   // the registers allow it (address_space.h, port_bus.h); takes them back otherwise.

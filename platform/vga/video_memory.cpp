@@ -82,6 +82,10 @@ void Vga::MemFill(void* self, uint32_t linear, uint32_t count, uint8_t value) {
   static_cast<Vga*>(self)->FillMemory(linear, count, value);
 }
 
+void Vga::MemCopy(void* self, uint32_t to, uint32_t from, uint32_t count) {
+  static_cast<Vga*>(self)->CopyMemory(to, from, count);
+}
+
 uint8_t Vga::ReadMemory(uint32_t linear) {
   if (decode_pending_) Refresh();
   const uint32_t a = linear - window_base_;
@@ -183,6 +187,32 @@ void Vga::FillMemory(uint32_t linear, uint32_t count, uint8_t value) {
     a += run;
     left -= run;
   }
+}
+
+void Vga::CopyMemory(uint32_t to, uint32_t from, uint32_t count) {
+  if (store_pending_) CatchUp();
+  const uint32_t src = from - window_base_;
+  const uint32_t dst = to - window_base_;
+  const auto inside = [this, count](uint32_t a) { return a < window_size_ && window_size_ - a >= count; };
+  // Write mode 1 in planar memory, the copy through the latches that page
+  // flipping uses: each byte read loads four planes and the write stores them.
+  if (write_mode_ != 1 || read_addressing_ != Addressing::kPlanar ||
+      write_addressing_ != Addressing::kPlanar || !inside(src) || !inside(dst)) {
+    for (uint32_t i = 0; i < count; ++i) WriteMemory(to + i, ReadMemory(from + i));
+    return;
+  }
+  const uint32_t enable = ExpandPlanes(state_.seq[kSeqMapMask]);
+  uint8_t* vram = state_.vram.data();
+  uint32_t latch = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::memcpy(&latch, vram + size_t{(src + i) & offset_mask_} * 4, 4);
+    uint8_t* cell = vram + size_t{(dst + i) & offset_mask_} * 4;
+    uint32_t word;
+    std::memcpy(&word, cell, 4);
+    word = (word & ~enable) | (latch & enable);
+    std::memcpy(cell, &word, 4);
+  }
+  std::memcpy(state_.latches.data(), &latch, 4);
 }
 
 }  // namespace platform::vga

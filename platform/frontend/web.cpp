@@ -60,8 +60,8 @@ void ToRgba(const vga::Frame& frame, std::vector<uint8_t>& rgba) {
   PixelBytes<4>(std::span(frame.pixels).first(count), rgba.data());
 }
 
-// The PC on the page, for picture() from page.js; there is one machine.
-Pc* g_pc = nullptr;
+// The page's PC, for picture() from page.js; there is one machine.
+PageFrontEnd* g_page = nullptr;
 
 }  // namespace
 
@@ -100,6 +100,9 @@ struct PageFrontEnd::Impl {
   void Motion(int dx, int dy, int width, int height);
   void Present();
   void Report();
+  // The frame the PC shows now, as a capture takes it, in buffers kept for the
+  // next one; false when there is no picture.
+  bool Snapshot();
   double VirtualMs() const { return static_cast<double>(pc_.machine().now()) / 1e6; }
 
   Pc& pc_;
@@ -108,6 +111,8 @@ struct PageFrontEnd::Impl {
   HeadlessFrontEnd* script_ = nullptr;
   vga::Frame frame_;
   std::vector<uint8_t> rgba_;
+  vga::Frame snapshot_;
+  std::vector<uint8_t> snapshot_rgba_;
   std::string mode_;  // DescribeMode of the frame on the canvas
   uint64_t presented_key_ = 0;
   bool presented_once_ = false;
@@ -257,6 +262,13 @@ void PageFrontEnd::Impl::Present() {
   unchained_page_present(rgba_.data(), frame_.width, frame_.height, mode_.c_str());
 }
 
+bool PageFrontEnd::Impl::Snapshot() {
+  vga::RenderFrame(pc_.vga().state(), pc_.vga().retraces(), snapshot_);
+  if (snapshot_.width <= 0 || snapshot_.height <= 0) return false;
+  ToRgba(snapshot_, snapshot_rgba_);
+  return true;
+}
+
 void PageFrontEnd::Impl::Report() { unchained_page_state(waiting_ ? 1 : 0, VirtualMs()); }
 
 PageFrontEnd::PageFrontEnd(Pc& pc, const Settings& settings, bool paced)
@@ -278,31 +290,37 @@ void PageFrontEnd::Open(HeadlessFrontEnd* script) {
   page.pc_.vga().set_retrace_listener([&page] { page.OnRetrace(); });
   page.pc_.machine().set_idle_hook([&page](Nanoseconds until) { page.OnIdle(until); });
   page.pc_.keyboard().set_wait_listener([&page](bios::KeyWait wait) { page.OnKeyWait(wait); });
-  g_pc = &page.pc_;
+  g_page = this;
   page.Present();
   page.Report();
 }
 
 bool PageFrontEnd::Capture(const std::string& path, std::string* error) {
-  vga::Frame frame;
-  vga::RenderFrame(impl_->pc_.vga().state(), impl_->pc_.vga().retraces(), frame);
-  if (frame.width <= 0 || frame.height <= 0) {
+  Impl& page = *impl_;
+  if (!page.Snapshot()) {
     if (error) *error = path + ": empty frame";
     return false;
   }
-  std::vector<uint8_t> rgba;
-  ToRgba(frame, rgba);
   const std::string name = std::filesystem::path(path).filename().string();
-  unchained_page_capture(name.c_str(), rgba.data(), frame.width, frame.height);
+  unchained_page_capture(name.c_str(), page.snapshot_rgba_.data(), page.snapshot_.width,
+                         page.snapshot_.height);
   return true;
+}
+
+void PageFrontEnd::KeepPicture() {
+  Impl& page = *impl_;
+  if (page.Snapshot()) {
+    unchained_page_picture(page.snapshot_rgba_.data(), page.snapshot_.width,
+                           page.snapshot_.height);
+  }
 }
 
 void PageEnded(int code) { unchained_page_ended(code); }
 
 void PageFrontEnd::Ended(int code) {
   impl_->Present();
-  unchained_picture();  // what the page keeps showing
-  g_pc = nullptr;
+  KeepPicture();  // what the page keeps showing
+  g_page = nullptr;
   PageEnded(code);
 }
 
@@ -310,11 +328,5 @@ void PageFrontEnd::Ended(int code) {
 
 // page.js's picture(): the frame the PC shows now, as a capture would take it.
 extern "C" EMSCRIPTEN_KEEPALIVE void unchained_picture() {
-  using platform::frontend::g_pc;
-  if (!g_pc) return;
-  platform::vga::Frame frame;
-  platform::vga::RenderFrame(g_pc->vga().state(), g_pc->vga().retraces(), frame);
-  std::vector<uint8_t> rgba;
-  platform::frontend::ToRgba(frame, rgba);
-  unchained_page_picture(rgba.data(), frame.width, frame.height);
+  if (platform::frontend::g_page) platform::frontend::g_page->KeepPicture();
 }

@@ -54,6 +54,9 @@ class PageFrontEnd {
   // Tells the page the program has ended with `code`.
   void Ended(int code);
 
+  // page.js's picture(): the frame the PC shows now, as a capture takes it.
+  void KeepPicture();
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -3,7 +3,7 @@
 // the speed of an unpaced script= run against the native headless run of the
 // same script, and the CPU a page uses while it waits for a key.
 //
-//   node bench/web_bench.mjs [--no-build]
+//   node bench/web_bench.mjs [--no-build] [--optimized]
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -22,7 +22,7 @@ const TOURED = ["demos", "examples"].flatMap((group) =>
     .filter((d) => d.isDirectory() && existsSync(join(root, group, d.name, "tour.script")))
     .map((d) => d.name)
     .sort());
-const RUNS = 3;  // timed runs of each script; the best one counts
+const RUNS = 7;  // timed runs of each script, web and native in turn
 const IDLE_MS = 5000;
 
 // Times the end of the run in the page itself: window.unchained is hooked as
@@ -81,6 +81,34 @@ async function framesPerSecond(page, durationMs) {
   return ((t1[1] - t0[1]) * 1000) / (t1[0] - t0[0]);
 }
 
+const SPEED_HEAD = ["program", "first frame ms", "web best", "native best", "ratio", "web median", "native median", "ratio"];
+
+// Each toured program's unpaced script run in the browser against the native
+// headless run. Web and native runs take turns, so that both meet the machine
+// in the same state.
+async function speedRows(browser, server) {
+  const rows = [];
+  for (const name of TOURED) {
+    const tour = readFileSync(join(folderOf(name), "tour.script"), "utf8");
+    const web = [], native = [];
+    let first = null;
+    for (let i = 0; i < RUNS; ++i) {
+      const page = await open(browser, pageUrl(server.url, name, { script: `tour/${name}.script`, time: TIME, unpaced: 1 }));
+      await page.waitFor("window.unchained.exited", { timeoutMs: 300000 });
+      const [firstMs, exitedMs] = await page.evaluate("[window.unchained.firstFrameMs, window.unchained.exitedMs]");
+      await page.close();
+      first = first === null ? firstMs : Math.min(first, firstMs);
+      web.push(exitedMs - firstMs);
+      native.push(runNative({ bin: join(root, "build/bin"), data: join(root, "build/data"), name, script: tour, time: TIME }).ms);
+    }
+    const best = (runs) => Math.min(...runs);
+    const median = (runs) => [...runs].sort((x, y) => x - y)[runs.length >> 1];
+    rows.push([name, fmt(first), fmt(best(web)), fmt(best(native)), fmt(best(web) / best(native), 2),
+      fmt(median(web)), fmt(median(native)), fmt(median(web) / median(native), 2)]);
+  }
+  return rows;
+}
+
 async function main(argv) {
   const missing = missingTools();
   if (missing) {
@@ -93,26 +121,19 @@ async function main(argv) {
   const server = await serve(site);
   const browser = await Browser.launch();
   try {
-    // Load to first frame, and the unpaced script run against native.
-    const speed = [];
-    for (const name of TOURED) {
-      const tour = readFileSync(join(folderOf(name), "tour.script"), "utf8");
-      let best = null;
-      for (let i = 0; i < RUNS; ++i) {
-        const page = await open(browser, pageUrl(server.url, name, { script: `tour/${name}.script`, time: TIME, unpaced: 1 }));
-        await page.waitFor("window.unchained.exited", { timeoutMs: 300000 });
-        const [first, exited] = await page.evaluate("[window.unchained.firstFrameMs, window.unchained.exitedMs]");
-        await page.close();
-        if (!best || exited - first < best.run) best = { first, run: exited - first };
+    table(`Unpaced tour script (${RUNS} runs each, web and native in turn): page load to first frame, first frame to exit, native process`,
+      SPEED_HEAD, await speedRows(browser, server));
+    if (argv.includes("--optimized")) {
+      // The same with V8 compiling every function optimized before the run, a
+      // measuring setting only: what is left is the code's own speed, without
+      // the browser's warm-up in its baseline compiler.
+      const optimized = await Browser.launch({ args: ["--js-flags=--no-liftoff --no-wasm-lazy-compilation"] });
+      try {
+        table("The same, every function compiled optimized before the run", SPEED_HEAD, await speedRows(optimized, server));
+      } finally {
+        await optimized.close();
       }
-      let native = Infinity;
-      for (let i = 0; i < RUNS; ++i) {
-        native = Math.min(native, runNative({ bin: join(root, "build/bin"), data: join(root, "build/data"), name, script: tour, time: TIME }).ms);
-      }
-      speed.push([name, fmt(best.first), fmt(best.run), fmt(native), fmt(best.run / native, 2)]);
     }
-    table("Unpaced tour script (best of 3): page load to first frame, first frame to exit, native process",
-      ["program", "first frame ms", "web run ms", "native ms", "web/native"], speed);
 
     // First frame of an ordinary paced page, as a visitor opens it.
     const load = [];

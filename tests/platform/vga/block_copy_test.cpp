@@ -33,13 +33,9 @@ struct CopyRun {
   bool operator==(const CopyRun&) const = default;
 };
 
-// One fresh machine and adapter per run; the fixture's machine is the current one.
-class CopyMachine : public VgaTest {
+class CopyMachine : public FreshVga {
  public:
-  void TestBody() override {}
-
   CopyRun Copy(const CopyCase& c, bool block) {
-    SetUp();
     SetMode(kMode13);
     if (c.unchained) {
       Seq(0x04, 0x06);   // Chain 4 off, odd/even off
@@ -58,15 +54,11 @@ class CopyMachine : public VgaTest {
     Seq(0x02, c.map_mask);
 
     CopyRun run;
-    Scheduler& scheduler = machine_.scheduler();
-    int slot = -1;
-    slot = scheduler.AddSource([&](Nanoseconds due) {
+    Tick(c.tick, [&] {
       run.ticks.push_back(machine_.now());  // late, if a run went past it
       if (c.tick_mask) Seq(0x02, c.tick_mask);
       if (c.tick_mode0) Gc(0x05, c.gc_mode & ~3);
-      scheduler.Arm(slot, due + c.tick);
     });
-    if (c.tick != 0) scheduler.Arm(slot, machine_.now() + c.tick);
     machine_.SafePoint(3'001);
     if (block) {
       CopyMem8(c.to, c.from, c.count);
@@ -79,14 +71,12 @@ class CopyMachine : public VgaTest {
       }
     }
     run.now = machine_.now();
-    scheduler.Disarm(slot);
     for (int plane = 0; plane < 4; ++plane) {
       for (uint32_t i = 0; i < vga().state().plane_size; ++i) {
         run.planes.push_back(vga().PeekPlane(plane, i));
       }
     }
     run.latches = vga().state().latches;
-    TearDown();
     return run;
   }
 };

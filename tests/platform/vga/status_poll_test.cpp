@@ -29,24 +29,16 @@ struct PollRun {
   bool operator==(const PollRun&) const = default;
 };
 
-// One fresh machine and adapter per run; the fixture's machine is the current one.
-class PollMachine : public VgaTest {
+class PollMachine : public FreshVga {
  public:
-  void TestBody() override {}
-
   PollRun Wait(const PollCase& c, bool counted) {
-    SetUp();
     SetMode(kMode13);
     PollRun run;
-    Scheduler& scheduler = machine_.scheduler();
-    int slot = -1;
     uint8_t total = kMode13.crtc[0x06];
-    slot = scheduler.AddSource([&](Nanoseconds due) {
-      run.ticks.push_back(due);
+    Tick(c.tick, [&] {
+      run.ticks.push_back(machine_.now());
       if (c.tick_retimes) Crtc(0x06, total -= 7);
-      scheduler.Arm(slot, due + c.tick);
     });
-    if (c.tick != 0) scheduler.Arm(slot, machine_.now() + c.tick);
     machine_.SafePoint(c.start);
     for (int i = 0; i < c.waits; ++i) {
       uint8_t value = 0;
@@ -61,8 +53,6 @@ class PollMachine : public VgaTest {
       run.now = machine_.now();
     }
     run.retraces = vga().retraces();
-    scheduler.Disarm(slot);
-    TearDown();
     return run;
   }
 };

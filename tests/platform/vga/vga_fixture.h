@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,32 @@ class VgaTest : public ::testing::Test {
 
   Machine machine_;
   std::unique_ptr<Vga> vga_;
+};
+
+// A fixture made by hand inside a test: a fresh machine and adapter for each
+// object, for runs to compare side by side (one alive at a time: the newest
+// machine is the current one).
+class FreshVga : public VgaTest {
+ public:
+  FreshVga() { SetUp(); }
+  ~FreshVga() override { TearDown(); }
+  void TestBody() override {}
+
+ protected:
+  // Runs `on_tick` every `period` from now (never for 0), as a timer would.
+  void Tick(Nanoseconds period, std::function<void()> on_tick) {
+    if (period == 0) return;
+    Scheduler& scheduler = machine_.scheduler();
+    const int slot = scheduler.AddSource([this, period, on_tick](Nanoseconds due) {
+      on_tick();
+      machine_.scheduler().Arm(tick_slot_, due + period);
+    });
+    tick_slot_ = slot;
+    scheduler.Arm(slot, machine_.now() + period);
+  }
+
+ private:
+  int tick_slot_ = -1;
 };
 
 // Segment A000h, where a program reaches video memory.

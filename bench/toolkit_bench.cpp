@@ -146,6 +146,44 @@ BENCHMARK(BM_PutImage64)
     ->ArgsProduct({{kPut, kTransparent, kSolid}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+// A page copied onto another through the latches, four pixels a byte, and a
+// page flip, which waits for the vertical retrace: the copy's bus cycles and
+// the wait's status polls against the virtual time they stand for.
+void BM_CopyPage(benchmark::State& state) {
+  platform::Pc pc(Quiet());
+  EnterUnchained();
+  Nanoseconds virtual_ns = 0;
+  double host_ns = 0;
+  for (auto _ : state) {
+    const Nanoseconds start = pc.machine().now();
+    const Clock::time_point host = Clock::now();
+    CopyPage(0, 1);
+    host_ns += HostNs(host);
+    virtual_ns += pc.machine().now() - start;
+  }
+  SetCounters(state, host_ns, virtual_ns, 1e3);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * ScreenState.PageBytes);
+}
+BENCHMARK(BM_CopyPage)->Unit(benchmark::kMicrosecond);
+
+void BM_ShowPage(benchmark::State& state) {
+  platform::Pc pc(Quiet());
+  EnterUnchained();
+  uint8_t page = 0;
+  Nanoseconds virtual_ns = 0;
+  double host_ns = 0;
+  for (auto _ : state) {
+    page ^= 1;
+    const Nanoseconds start = pc.machine().now();
+    const Clock::time_point host = Clock::now();
+    ShowPage(page);
+    host_ns += HostNs(host);
+    virtual_ns += pc.machine().now() - start;
+  }
+  SetCounters(state, host_ns, virtual_ns, 1e6);
+}
+BENCHMARK(BM_ShowPage)->Unit(benchmark::kMicrosecond);
+
 // Host ns per virtual ms of an idle PC, with and without the timer unit; set
 // by the two benchmarks below and compared at the end.
 double g_idle_ns_per_ms[2] = {0, 0};

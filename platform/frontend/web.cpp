@@ -60,7 +60,7 @@ void ToRgba(const vga::Frame& frame, std::vector<uint8_t>& rgba) {
   PixelBytes<4>(std::span(frame.pixels).first(count), rgba.data());
 }
 
-// The page's PC, for picture() from page.js; there is one machine.
+// The page, for picture() from page.js; there is one machine.
 PageFrontEnd* g_page = nullptr;
 
 }  // namespace

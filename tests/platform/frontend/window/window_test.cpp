@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,11 +236,18 @@ TEST_F(WindowTest, ThePcPointerFollowsTheHostPointerOneToOne) {
             "bye\n");
 }
 
-bool WaitForFile(const std::filesystem::path& path) {
-  for (int i = 0; i < 300 && !std::filesystem::exists(path); ++i) {
-    std::this_thread::sleep_for(milliseconds(50));
+// Polls `done` until it holds or kPatience has passed; whether it held.
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(milliseconds(20));
   }
-  return std::filesystem::exists(path);
+  return true;
+}
+
+bool WaitForFile(const std::filesystem::path& path) {
+  return WaitUntil([&path] { return std::filesystem::exists(path); });
 }
 
 bool HasColour(const Picture& picture, uint32_t colour) {
@@ -284,12 +292,7 @@ TEST_F(WindowTest, F12SavesNumberedCapturesAndTheNoticeIsTheWindowsOnly) {
 
 // Waits until the program's standard error holds `text`.
 bool WaitForMessage(const Process& process, const std::string& text) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (process.err().find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return false;
+  return WaitUntil([&] { return process.err().find(text) != std::string::npos; });
 }
 
 // Whether any picture of the GIF has the colour; nullopt when it does not decode.
